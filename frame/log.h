@@ -1,0 +1,19 @@
+// Error and warning printers shared by the whole program, and the byte swaps
+// of big-endian numbers. Each message carries its own newline; neither
+// printer ends the program. Formats are always the program's own constants.
+#pragma once
+
+#include <cstdint>
+
+void Log_Error(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void Log_Warning(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+constexpr uint16_t Endian_Swap16(uint16_t value)
+{
+    return static_cast<uint16_t>((value >> 8) | (value << 8));
+}
+
+constexpr uint32_t Endian_Swap32(uint32_t value)
+{
+    return (value >> 24) | ((value >> 8) & 0x0000FF00u) | ((value << 8) & 0x00FF0000u) | (value << 24);
+}

@@ -1,0 +1,5 @@
+// Process entry: everything the program does is reached from here.
+int main()
+{
+    return 0;
+}
