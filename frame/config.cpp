@@ -8,24 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include <sys/stat.h>
 
 static const char *const s_section = "tarmisol";
 static char *s_configText = nullptr;
-
-// A candidate that is not a regular file (a directory opens for reading on
-// this platform) is passed over like a missing one.
-static FILE *Config_OpenCandidate(const char *path)
-{
-    FILE *f = fopen(path, "rb");
-    if (f == nullptr) return nullptr;
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        fclose(f);
-        return nullptr;
-    }
-    return f;
-}
 
 static FILE *Config_OpenFile()
 {
@@ -35,13 +20,13 @@ static FILE *Config_OpenFile()
         int n = snprintf(path, sizeof(path), "%s/.config/tarmisol/tarmisol.ini", home);
         // A cut path names another file: that candidate is skipped.
         if (n >= 0 && n < static_cast<int>(sizeof(path))) {
-            FILE *f = Config_OpenCandidate(path);
+            FILE *f = fopen(path, "rb");
             if (f != nullptr) return f;
         }
     }
-    FILE *f = Config_OpenCandidate("tarmisol.ini");
+    FILE *f = fopen("tarmisol.ini", "rb");
     if (f != nullptr) return f;
-    return Config_OpenCandidate("data/tarmisol.ini");
+    return fopen("data/tarmisol.ini", "rb");
 }
 
 bool Config_Load()
