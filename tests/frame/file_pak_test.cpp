@@ -151,6 +151,17 @@ TEST(PakArchive, MembersOpenAtTheSameTimeReadTheirOwnBytes) {
     File_Close(b);
 }
 
+TEST(PakArchive, FailedArchiveOpenIsNotRemembered) {
+    TempTree tree;
+    Bytes archive = PakWriter().member("M", "member").build();
+    tree.write("data/one.pak", archive);
+    ASSERT_TRUE(File_Init());
+    tree.remove("data/one.pak");
+    EXPECT_EQ(File_OpenSlot(FILE_DIR_DATA, "M", FILE_MODE_READ), FILE_HANDLE_NONE);
+    tree.write("data/one.pak", archive);
+    EXPECT_EQ(ReadMember("M"), Bytes_Of("member"));
+}
+
 TEST(PakArchive, MemberNamesNeverBecomePaths) {
     TempTree tree;
     tree.write("outside.bin", "secret");
