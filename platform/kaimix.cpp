@@ -18,6 +18,9 @@ struct MixStream {
     KaiSpec spec;
     SDL_AudioStream *convert;     // stream format -> output format
     uint8_t *fill;                // one callback buffer
+    uint64_t framesIn;            // source frames handed to the converter
+    uint64_t framesOut;           // output frames mixed
+    uint64_t framesEnd;           // output frames in all, once ending
 };
 
 // The output is produced in chunks of this many frames, so the work buffers
@@ -161,36 +164,50 @@ void KaiMix_Close(uint32_t handle)
 }
 
 // Adds up to `samples` converted samples of one stream to the sum, asking
-// its callback for whole buffers whenever the converter runs dry.
+// its callback for whole buffers whenever the converter runs dry. Once a
+// short fill ends the stream, the converter is fed silence to push out what
+// its resampler holds back (a flush loses it when upsampling), and exactly
+// the output that the source's frames make is mixed.
 static void KaiMix_AddStream(MixStream *s, uint32_t samples)
 {
     const uint32_t frameBytes = s->spec.channels * s->spec.bitsPerSample / 8;
+    const uint32_t outFrameBytes = 2 * s_mixChannels;
     uint32_t done = 0;
     int fills = 0;
     while (done < samples) {
-        const int available = SDL_AudioStreamAvailable(s->convert);
+        uint64_t available = static_cast<uint64_t>(SDL_AudioStreamAvailable(s->convert)) / outFrameBytes;
+        if (s->state == STREAM_ENDING) {
+            if (s->framesOut >= s->framesEnd) break;
+            available = std::min(available, s->framesEnd - s->framesOut);
+        }
         if (available > 0) {
-            const uint32_t want = std::min<uint32_t>(samples - done, static_cast<uint32_t>(available) / 2);
-            const uint32_t wantWhole = want - want % s_mixChannels;
-            if (wantWhole == 0) break;
-            const int got = SDL_AudioStreamGet(s->convert, s_mixPart, static_cast<int>(wantWhole * 2));
+            const uint32_t frames = static_cast<uint32_t>(std::min<uint64_t>(available, (samples - done) / s_mixChannels));
+            const int got = SDL_AudioStreamGet(s->convert, s_mixPart, static_cast<int>(frames * outFrameBytes));
             if (got <= 0) break;
             const uint32_t n = static_cast<uint32_t>(got) / 2;
             for (uint32_t i = 0; i < n; i++) s_mixSum[done + i] += s_mixPart[i];
             done += n;
+            s->framesOut += static_cast<uint32_t>(got) / outFrameBytes;
             continue;
         }
-        if (s->state != STREAM_PLAYING || fills++ >= MAX_FILLS_PER_CHUNK) break;
+        if (fills++ >= MAX_FILLS_PER_CHUNK) break;
+        const uint32_t whole = s->spec.bufferSize - s->spec.bufferSize % frameBytes;
+        if (s->state == STREAM_ENDING) {
+            std::memset(s->fill, s->spec.bitsPerSample == 8 ? 0x80 : 0, s->spec.bufferSize);
+            SDL_AudioStreamPut(s->convert, s->fill, static_cast<int>(whole));
+            continue;
+        }
         uint32_t filled = s->spec.callback(s->spec.callbackData, s->fill, s->spec.bufferSize);
         if (filled > s->spec.bufferSize) filled = s->spec.bufferSize;
-        const uint32_t whole = filled - filled % frameBytes;
-        if (whole > 0) SDL_AudioStreamPut(s->convert, s->fill, static_cast<int>(whole));
+        const uint32_t filledWhole = filled - filled % frameBytes;
+        if (filledWhole > 0) SDL_AudioStreamPut(s->convert, s->fill, static_cast<int>(filledWhole));
+        s->framesIn += filledWhole / frameBytes;
         if (filled < s->spec.bufferSize) {
             s->state = STREAM_ENDING;
-            SDL_AudioStreamFlush(s->convert);
+            s->framesEnd = s->framesIn * s_mixRate / s->spec.samplingRate;
         }
     }
-    if (s->state == STREAM_ENDING && SDL_AudioStreamAvailable(s->convert) == 0) s->state = STREAM_ENDED;
+    if (s->state == STREAM_ENDING && s->framesOut >= s->framesEnd) s->state = STREAM_ENDED;
 }
 
 void KaiMix_Mix(int16_t *out, uint32_t frames)
