@@ -1,7 +1,9 @@
 #include "audio/mt32.h"
 
+#include "frame/config.h"
 #include "platform/kai.h"
 #include "platform/kaimix.h"
+#include "tools/temptree.h"
 
 #include <gtest/gtest.h>
 
@@ -25,32 +27,21 @@ const auto *s_dummyAudio = testing::AddGlobalTestEnvironment(new DummyAudio);
 
 // Runs each test in a fresh working directory, where "./roms" is looked up.
 struct Mt32 : testing::Test {
-    fs::path home = fs::current_path();
-    fs::path dir;
+    TempTree tree;
+    fs::path dir = tree.work;
 
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("mt32-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
-    }
-    void TearDown() override
-    {
-        fs::current_path(home);
-        fs::remove_all(dir);
-    }
     // Zero-filled placeholder ROMs of the two sizes the synthesiser accepts.
     void WriteRoms(long controlSize = 65536, long pcmSize = 1048576)
     {
-        fs::create_directories("roms");
-        for (auto [name, size] : {std::pair{"roms/CM32L_CONTROL.ROM", controlSize}, std::pair{"roms/CM32L_PCM.ROM", pcmSize}}) {
-            if (size < 0) continue;
-            FILE *f = std::fopen(name, "wb");
-            std::vector<char> zeros(static_cast<size_t>(size));
-            std::fwrite(zeros.data(), 1, zeros.size(), f);
-            std::fclose(f);
-        }
+        if (controlSize >= 0) tree.write("roms/CM32L_CONTROL.ROM", Bytes(static_cast<size_t>(controlSize)));
+        if (pcmSize >= 0) tree.write("roms/CM32L_PCM.ROM", Bytes(static_cast<size_t>(pcmSize)));
     }
+    void Configure(const std::string &text)
+    {
+        tree.write("tarmisol.ini", "[tarmisol]\n" + text + "\n");
+        ASSERT_TRUE(Config_Load());
+    }
+    void TearDown() override { Config_Free(); }
     static std::string OpenFailure()
     {
         testing::internal::CaptureStderr();
@@ -66,6 +57,30 @@ TEST_F(Mt32, AMissingControlRomFailsAtTheFirstFile) {
     WriteRoms(65536, -1);
     EXPECT_EQ(OpenFailure(), "Failed to load MT32 ROM file './roms/CM32L_PCM.ROM' error -2\n");
     EXPECT_EQ(KaiMix_Rate(), 0u);   // the kit was never started
+}
+
+TEST_F(Mt32, TheRomDirectoryComesFromTheConfiguration) {
+    Configure("mt32rompath=elsewhere/");
+    WriteRoms();
+    // The value is used as it stands: a closing slash is doubled.
+    EXPECT_EQ(OpenFailure(), "Failed to load MT32 ROM file 'elsewhere//CM32L_CONTROL.ROM' error -2\n");
+    Config_Free();
+    Configure("mt32rompath=roms/");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MT32_Open(), 1);
+    testing::internal::GetCapturedStderr();
+    MT32_Close();
+}
+
+TEST_F(Mt32, APathThatDoesNotFitIsNotCutShort) {
+    // 1010 characters of directory leave room for only part of the names;
+    // files under the cut names exist but must not be taken.
+    const std::string directory = "roms" + std::string(1006, '/');
+    tree.write("roms/CM32L_CONTRO", Bytes(65536));
+    tree.write("roms/CM32L_PCM.RO", Bytes(1048576));
+    Configure("mt32rompath=" + directory);
+    const std::string err = OpenFailure();
+    EXPECT_EQ(err, "Failed to load MT32 ROM file '" + (directory + "/CM32L_CONTROL.ROM").substr(0, 1023) + "' error -2\n");
 }
 
 #ifndef TARMISOL_HAVE_MT32EMU
@@ -152,4 +167,24 @@ TEST_F(Mt32, NotesReachTheDiskDriverAndAllNotesOffStopsThem) {
     EXPECT_GT(peak(on, off), 1000);
     // A release of a twelfth of a second after the message is rendered.
     EXPECT_EQ(peak(off + 8000, samples.size() / 2), 0);
+}
+
+// The main thread queues while the kit's thread renders: the queue is the
+// only thing between them. Run under ThreadSanitizer as well.
+TEST_F(Mt32, MessagesQueueWhileTheKitRenders) {
+    WriteRoms();
+    ASSERT_EQ(MT32_Open(), 1);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 20000; i++) {
+        const uint32_t note = 40 + i % 40;
+        MT32_SendShort(0x90 | (i % 16) | (note << 8) | (100 << 16));
+        MT32_SendShort(0x80 | (i % 16) | (note << 8));
+        if (i % 500 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    // A full queue loses messages with a warning and nothing else.
+    if (!err.empty()) {
+        EXPECT_NE(err.find("mt32emu_play_msg() error -6\n"), std::string::npos) << err;
+    }
+    MT32_Close();
 }
