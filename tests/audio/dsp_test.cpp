@@ -3,6 +3,7 @@
 #include "audio/driver.h"
 #include "platform/kai.h"
 #include "platform/kaimix.h"
+#include "tools/capture.h"
 #include "tools/voc.h"
 
 #include <gtest/gtest.h>
@@ -201,4 +202,20 @@ TEST(Dsp, AVoicePlaysThroughTheDiskDriverAtTheMixerRate) {
     // 2000 samples at 10000 Hz are 4410 frames at 22050 Hz.
     EXPECT_NEAR(last - first, 4410, 60);
     EXPECT_GT(loud, 3500);
+}
+
+TEST(Dsp, TheProcessCanEndWhileAVoicePlays) {
+    // A missing data file ends the program with status 1 mid-game, while the
+    // kit's thread is still pulling samples.
+    const ExitResult r = Capture_Exit([] {
+        if (Dsp_Open() != 1) std::_Exit(3);
+        VocBlock b;
+        b.samples = Voc_SquareWave(200000, 20, 60);
+        const Bytes image = Voc_Image(b);
+        Dsp_PlayVoc(image.data(), image.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::exit(1);
+    });
+    EXPECT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
 }
