@@ -102,17 +102,19 @@ uint32_t KaiMix_Open(const KaiSpec *spec, uint32_t *handle)
     const uint32_t frameBytes = spec->channels * spec->bitsPerSample / 8;
     if (spec->bufferSize < frameBytes || spec->bufferSize > KAIMIX_MAX_BUFFER) return 1;
 
-    std::lock_guard<std::mutex> guard(s_mixLock);
-    if (s_mixRate == 0) return 1;
-    MixStream *s = nullptr;
-    for (MixStream &e : s_mixStreams) {
-        if (e.handle == 0) { s = &e; break; }
+    uint32_t rate, channels;
+    {
+        std::lock_guard<std::mutex> guard(s_mixLock);
+        rate = s_mixRate;
+        channels = s_mixChannels;
     }
-    if (s == nullptr) return 1;
+    if (rate == 0) return 1;
 
+    // The converter is made and run once here, outside the lock, so that its
+    // queue and work buffers are grown before the audio thread uses it.
     const SDL_AudioFormat format = spec->bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16SYS;
     SDL_AudioStream *convert = SDL_NewAudioStream(format, static_cast<Uint8>(spec->channels), static_cast<int>(spec->samplingRate),
-                                                  AUDIO_S16SYS, static_cast<Uint8>(s_mixChannels), static_cast<int>(s_mixRate));
+                                                  AUDIO_S16SYS, static_cast<Uint8>(channels), static_cast<int>(rate));
     if (convert == nullptr) {
         Log_Error("SDL_NewAudioStream failed: %s\n", SDL_GetError());
         return 1;
@@ -122,15 +124,24 @@ uint32_t KaiMix_Open(const KaiSpec *spec, uint32_t *handle)
         SDL_FreeAudioStream(convert);
         return 1;
     }
-    // One buffer through the converter here, on the caller's thread, so that
-    // its queue and work buffers are grown before the audio thread uses it.
     std::memset(fill, spec->bitsPerSample == 8 ? 0x80 : 0, spec->bufferSize);
     const uint32_t whole = spec->bufferSize - spec->bufferSize % frameBytes;
+    int16_t scratch[2048];
     SDL_AudioStreamPut(convert, fill, static_cast<int>(whole));
     SDL_AudioStreamFlush(convert);
-    while (SDL_AudioStreamGet(convert, s_mixPart, sizeof(s_mixPart)) > 0) {}
+    while (SDL_AudioStreamGet(convert, scratch, sizeof(scratch)) > 0) {}
     SDL_AudioStreamClear(convert);
 
+    std::lock_guard<std::mutex> guard(s_mixLock);
+    MixStream *s = nullptr;
+    for (MixStream &e : s_mixStreams) {
+        if (e.handle == 0) { s = &e; break; }
+    }
+    if (s == nullptr || s_mixRate != rate || s_mixChannels != channels) {
+        SDL_FreeAudioStream(convert);
+        delete[] fill;
+        return 1;
+    }
     if (++s_mixLastHandle == 0) s_mixLastHandle = 1;
     s->handle = s_mixLastHandle;
     s->state = STREAM_PAUSED;

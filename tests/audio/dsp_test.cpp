@@ -138,6 +138,26 @@ TEST_F(DspDirect, ImagesThatAreNotSoundOrDoNotFitPlayNothing) {
     EXPECT_EQ(Dsp_QueryState(), 0);
 }
 
+TEST_F(DspDirect, AVoiceTheKitCannotOpenPlaysNothingAndTheNextIsTriedAfresh) {
+    KaiSpec other{};
+    other.bitsPerSample = 16;
+    other.samplingRate = 22050;
+    other.channels = 2;
+    other.bufferSize = 2048;
+    other.callback = Dsp_FillSilence;
+    uint32_t handles[KAIMIX_MAX_STREAMS];
+    for (uint32_t &h : handles) ASSERT_EQ(kaiOpen(&other, nullptr, &h), 0u);
+    testing::internal::CaptureStderr();
+    Play(Voice(300));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "kaiMixerStreamOpen() failed!\n");
+    EXPECT_EQ(Dsp_QueryState(), 0);
+    uint8_t buffer[512];
+    EXPECT_EQ(Dsp_FillVoice(nullptr, buffer, 512), 0u);
+    kaiClose(handles[0]);
+    Play(Voice(300));
+    EXPECT_EQ(Dsp_QueryState(), DSP_STATE_PLAYING);
+}
+
 TEST(Dsp, WithTheMusicDriverRegisteredOpenLeavesTheKitAlone) {
     Driver_ClearSlots();
     ASSERT_EQ(Driver_Register(Driver_Get(DRIVER_MUSIC), "XMI"), 1);
