@@ -1,0 +1,12 @@
+// A virtual clock in place of the monotonic clock and the timerfd: time moves
+// only when a test advances it or when the program blocks for a period.
+#pragma once
+
+#include <cstdint>
+
+// Installs the virtual source; every blocking wait that finds no period
+// pending advances the clock by stepMs.
+void VirtualTimer_Install(uint32_t stepMs);
+void VirtualTimer_Advance(uint32_t ms);
+uint32_t VirtualTimer_NowMs();
+uint32_t VirtualTimer_BlockingWaits();
