@@ -1,5 +1,7 @@
 // Process entry: everything the program does is reached from here.
+#include "frame/game.h"
+
 int main()
 {
-    return 0;
+    return Game_Main();
 }

@@ -1,0 +1,5 @@
+// The drawn mouse cursor.
+#pragma once
+
+void Cursor_ShowLocked();
+void Cursor_HideLocked();

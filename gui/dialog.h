@@ -1,0 +1,6 @@
+// Dialog windows.
+#pragma once
+
+#include <cstdint>
+
+bool Dialog_SavegameWindow(uint8_t saving);
