@@ -14,12 +14,15 @@
 #include "frame/sys.h"
 #include "frame/timer.h"
 #include "gui/cursor.h"
-#include "gui/draw.h"
+#include "gui/dissolve.h"
+#include "gui/gui.h"
+#include "gui/palette.h"
 #include "gui/font.h"
 #include "gui/gfx.h"
 #include "gui/housechoice.h"
 #include "gui/strategicmap.h"
 #include "gui/sprites.h"
+#include "gui/tiles.h"
 #include "gui/window.h"
 #include "video/video.h"
 #include "world/random.h"
@@ -37,9 +40,6 @@ uint8_t g_debugSkipDialogs;
 uint8_t g_debugLogGame;
 uint8_t g_starportUnitCap;
 
-uint8_t *g_palette1;
-uint8_t *g_palette2;
-uint8_t *g_workPalette;
 uint8_t *g_readBuffer;
 uint32_t g_readBufferSize;
 uint8_t *g_shadeRemap;
@@ -49,7 +49,6 @@ uint8_t g_canSkipIntro;
 uint16_t g_campaignId;
 uint16_t g_scenarioId = 1;
 uint32_t g_playerHouseId = 0xFF;
-uint16_t g_selectionType;
 uint16_t g_selectionTypeNext;
 
 uint32_t g_gameMode;

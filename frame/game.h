@@ -14,9 +14,6 @@ extern uint8_t g_debugSkipDialogs;
 extern uint8_t g_debugLogGame;
 extern uint8_t g_starportUnitCap;
 
-extern uint8_t *g_palette1;
-extern uint8_t *g_palette2;
-extern uint8_t *g_workPalette;
 extern uint8_t *g_readBuffer;
 extern uint32_t g_readBufferSize;
 extern uint8_t *g_shadeRemap;
@@ -26,7 +23,6 @@ extern uint8_t g_canSkipIntro;
 extern uint16_t g_campaignId;
 extern uint16_t g_scenarioId;
 extern uint32_t g_playerHouseId;
-extern uint16_t g_selectionType;
 extern uint16_t g_selectionTypeNext;
 
 extern uint32_t g_gameMode;  // 0 main menu, 1 playing, 2 start a scenario, 3 choose a house

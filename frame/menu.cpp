@@ -12,6 +12,7 @@
 #include "gui/cutscene.h"
 #include "gui/dialog.h"
 #include "gui/draw.h"
+#include "gui/palette.h"
 #include "gui/font.h"
 #include "gui/gfx.h"
 #include "gui/halloffame.h"

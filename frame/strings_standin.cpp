@@ -1,17 +1,5 @@
-// Stand-in for the string tables until they are built: every slot is empty
-// and file names keep the name given.
+// Stand-in for loading the string files until it is built: no table is
+// loaded, so every text is none.
 #include "frame/strings.h"
 
 void String_Init() {}
-void String_Uninit() {}
-
-const char *String_Get(uint16_t id)
-{
-    (void)id;
-    return nullptr;
-}
-
-const char *String_GenerateFilename(const char *name)
-{
-    return name;
-}

@@ -15,3 +15,5 @@ void Cursor_HideLocked()
     if (g_cursorDisabled == 1) return;
     if (g_cursorHideCount < 0xFF) g_cursorHideCount++;
 }
+
+void Sprites_SetPointerShape(uint16_t, uint16_t, const Sprite *) {}

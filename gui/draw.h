@@ -1,15 +1,22 @@
-// Drawing layer: fills and copies between screens, palettes, fades, colour
-// cycling, remap tables and dissolves.
+// Drawing primitives on the selected screen: fills, lines, boxes, the bar
+// meter, and the column-unit copy between screens that most screens use.
 #pragma once
+
+#include "gui/gfx.h"
 
 #include <cstdint>
 
-void Draw_FillRect(int16_t left, int16_t top, int16_t right, int16_t bottom, uint8_t colour);
-void Draw_CopyScreenRegion(int16_t xSrc, int16_t ySrc, int16_t xDst, int16_t yDst, int16_t width, int16_t height,
-                           int16_t screenSrc, int16_t screenDst);
-void Draw_FadeToPalette(const uint8_t *palette, uint16_t ticks);
-void Draw_CyclePaletteColours();
-void Draw_BuildBlendRemap(const uint8_t *palette, uint8_t *remap, uint8_t colour, uint16_t intensity);
-void Draw_BuildHouseRemap(uint8_t house);
-void Draw_DissolveBlocks(int16_t xSrc, int16_t ySrc, int16_t xDst, int16_t yDst, int16_t width, int16_t height,
-                         int16_t screenSrc, int16_t screenDst);
+extern const uint16_t g_borderStyles[5][4];   // fill, bottom/right, top/left, corner
+
+void Draw_FillRect(int left, int top, int right, int bottom, uint8_t colour);
+void Draw_XorRect(int left, int top, int right, int bottom, uint8_t colour);
+void Draw_StippleRect(int x, int y, int width, int height, uint8_t colour);
+void Draw_RemapRect(int x, int y, int width, int height, ScreenId screen, const uint8_t *table);
+void Draw_Line(int x1, int y1, int x2, int y2, uint8_t colour);
+void Draw_SetLineClip(int left, int top, int right, int bottom);
+void Draw_RectOutline(int left, int top, int right, int bottom, uint8_t colour);
+void Draw_BevelBox(int x, int y, int width, int height, uint16_t style, bool fill);
+void Draw_BarMeter(uint16_t current, uint16_t maximum);
+// x and widths in 8-pixel columns, y and heights in rows.
+void Draw_CopyScreenRegion(int xSrc, int ySrc, int xDst, int yDst, int width, int height,
+                           ScreenId src, ScreenId dst);

@@ -10,11 +10,13 @@
 #include "frame/mouse.h"
 #include "frame/sys.h"
 
-#include <cstdlib>
+#include <cstring>
 
 static constexpr uint32_t HEADLESS_MAX_EVENTS = 256;
 
-static uint8_t *s_frameBuffer;
+// In static memory, so that screen 0 exists also for code run without
+// Video_Open (the drawing tests).
+static uint8_t s_frameBuffer[VIDEO_BUFFER_SIZE];
 static uint8_t s_open;
 static uint8_t s_inPoll;
 static bool s_failOpen;
@@ -49,11 +51,7 @@ uint8_t Video_Open(int factor, int filter)
         return 0;
     }
     if (s_failOpen) return 0;
-    s_frameBuffer = static_cast<uint8_t *>(std::calloc(VIDEO_BUFFER_SIZE, 1));
-    if (s_frameBuffer == nullptr) {
-        Log_Error("Could not allocate %d bytes of memory\n", static_cast<int>(VIDEO_BUFFER_SIZE));
-        return 0;
-    }
+    std::memset(s_frameBuffer, 0, sizeof(s_frameBuffer));
     s_open = 1;
     s_ticks = 0;
     Video_SetPointerBounds(0, 319, 0, 199);
@@ -62,8 +60,6 @@ uint8_t Video_Open(int factor, int filter)
 
 void Video_Close()
 {
-    std::free(s_frameBuffer);
-    s_frameBuffer = nullptr;
     s_open = 0;
 }
 
@@ -73,10 +69,11 @@ uint8_t *Video_GetDisplayBuffer(uint32_t size)
     return s_frameBuffer;
 }
 
-void Video_LoadPaletteRange(const uint8_t *colours, int first, int count)
+void Video_LoadPaletteRange(const uint8_t *colours, uint16_t first, uint16_t count)
 {
-    if (first < 0 || count < 0 || first + count > 256) return;
-    for (int i = 0; i < count; i++) {
+    if (colours == nullptr || first >= 256) return;
+    if (count > 256 - first) count = static_cast<uint16_t>(256 - first);
+    for (uint16_t i = 0; i < count; i++) {
         uint32_t r = (colours[3 * i] & 63u) * 65 / 16;
         uint32_t g = (colours[3 * i + 1] & 63u) * 65 / 16;
         uint32_t b = (colours[3 * i + 2] & 63u) * 65 / 16;

@@ -2,13 +2,13 @@
 #include "frame/sys.h"
 #include "frame/timer.h"
 #include "gui/housechoice.h"
+#include "tools/temptree.h"
 #include "tools/virtual_timer.h"
 #include "video/video_headless.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -31,35 +31,27 @@ struct ProgramRun {
     std::string out, err;
 };
 
-// A personal and data directory of its own for one run of the program.
-struct TempDir {
-    std::string path;
-    TempDir()
+// The file tree of one run: a configuration without keys, and a data
+// directory with the one data file start-up reads.
+struct GameTree : TempTree {
+    explicit GameTree(bool withData = true)
     {
-        char name[] = "/tmp/spine-XXXXXX";
-        path = mkdtemp(name);
+        write("tarmisol.ini", std::string("[tarmisol]\r\n"));
+        if (!withData) {
+            remove("data");
+            return;
+        }
+        Bytes palette(768);
+        for (size_t i = 0; i < palette.size(); i++) palette[i] = static_cast<uint8_t>((i * 7) & 63);
+        write("data/IBM.PAL", palette);
     }
-    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string file(const char *name) const { return path + "/" + name; }
-    void write(const char *name, size_t size) const
+    std::string text(const std::string &relative) const
     {
-        std::ofstream(file(name), std::ios::binary) << std::string(size, '\0');
+        Bytes bytes = read(relative);
+        return std::string(bytes.begin(), bytes.end());
     }
-    bool exists(const char *name) const { return access(file(name).c_str(), F_OK) == 0; }
-    std::string read(const char *name) const
-    {
-        std::ifstream in(file(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string personalFile(const char *name) const { return personal + "/" + name; }
 };
-
-// A data directory the start-up gets through: the one data file it reads.
-void WriteGameData(const TempDir &dir)
-{
-    dir.write("IBM.PAL", 768);
-}
 
 bool (*s_probe)();
 uint32_t s_guardRuns;
@@ -72,7 +64,7 @@ void Guard()
     if (++s_guardRuns > 3000) Sys_Exit(STATUS_TOO_LONG);
 }
 
-std::vector<HeadlessEvent> Keys(std::initializer_list<uint8_t> scancodes, uint32_t firstTick = 5, uint32_t spacing = 60)
+std::vector<HeadlessEvent> Keys(std::initializer_list<uint8_t> scancodes, uint32_t firstTick = 100, uint32_t spacing = 100)
 {
     std::vector<HeadlessEvent> events;
     uint32_t tick = firstTick;
@@ -84,16 +76,15 @@ std::vector<HeadlessEvent> Keys(std::initializer_list<uint8_t> scancodes, uint32
     return events;
 }
 
-ProgramRun RunProgram(const TempDir &dir, const std::vector<HeadlessEvent> &events, bool failDisplay = false)
+ProgramRun RunProgram(const GameTree &dir, const std::vector<HeadlessEvent> &events, bool failDisplay = false)
 {
     fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
-        int out = open(dir.file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int out = open(dir.path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(dir.path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
         dup2(err, 2);
-        if (chdir(dir.path.c_str()) != 0) _exit(98);
         VirtualTimer_Install(8333);
         VideoHeadless_Script(events);
         VideoHeadless_FailOpen(failDisplay);
@@ -104,8 +95,13 @@ ProgramRun RunProgram(const TempDir &dir, const std::vector<HeadlessEvent> &even
     waitpid(pid, &wstatus, 0);
     ProgramRun run;
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    run.out = dir.read("stdout");
-    run.err = dir.read("stderr");
+    run.out = dir.text("stdout");
+    // Palette sends that change nothing are reported along the way; they
+    // are not what these tests look at.
+    std::istringstream lines(dir.text("stderr"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line != "Useless GFX_SetPalette() call") run.err += line + "\n";
+    }
     return run;
 }
 
@@ -114,22 +110,28 @@ ProgramRun RunProgram(const TempDir &dir, const std::vector<HeadlessEvent> &even
 TEST(GameStartUp, FailuresEndWithStatusOne)
 {
     {
-        TempDir dir;
-        WriteGameData(dir);
-        ASSERT_EQ(mkdir(dir.file("tolm.cfg").c_str(), 0700), 0);  // the settings file cannot be written
+        GameTree dir(false);
+        ProgramRun run = RunProgram(dir, {});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "Cannot initialise files. Does ./data/ directory exist ?\n");
+    }
+    {
+        GameTree dir;
+        dir.mkdir(dir.personalFile("TOLM.CFG"));  // the settings file cannot be written
+        dir.mkdir(dir.personalFile("tolm.cfg"));
         ProgramRun run = RunProgram(dir, {});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "Error writing to tolm.cfg file.\n");
     }
     {
-        TempDir dir;
-        WriteGameData(dir);
+        GameTree dir;
         ProgramRun run = RunProgram(dir, {}, true);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "");  // the display prints its own message, or none
     }
     {
-        TempDir dir;  // no game data
+        GameTree dir;
+        dir.remove("data/IBM.PAL");
         ProgramRun run = RunProgram(dir, {});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "Unable to open file 'IBM.PAL'.\n");
@@ -138,8 +140,7 @@ TEST(GameStartUp, FailuresEndWithStatusOne)
 
 TEST(GameStartUp, ClosingTheWindowEndsWithStatusZero)
 {
-    TempDir dir;
-    WriteGameData(dir);
+    GameTree dir;
     ProgramRun run = RunProgram(dir, {{3, HeadlessEventKind::Quit, 0, 0, 0, 0, 0}});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
@@ -148,22 +149,20 @@ TEST(GameStartUp, ClosingTheWindowEndsWithStatusZero)
 
 TEST(GameMenu, ExitItemEndsWithTheFarewellLine)
 {
-    TempDir dir;
-    WriteGameData(dir);
-    EXPECT_FALSE(dir.exists("ONETIME.DAT"));
+    GameTree dir;
+    EXPECT_FALSE(dir.exists(dir.personalFile("ONETIME.DAT")));
     ProgramRun run = RunProgram(dir, Keys({SC_DOWN, SC_DOWN, SC_ENTER}));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "\n");  // the farewell text is an empty slot here
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(dir.exists("ONETIME.DAT"));  // the intro played first
-    EXPECT_TRUE(dir.exists("tolm.cfg"));
+    EXPECT_TRUE(dir.exists(dir.personalFile("ONETIME.DAT")));  // the intro played first
+    EXPECT_TRUE(dir.exists(dir.personalFile("TOLM.CFG")));
 }
 
 TEST(GameMenu, SavedGameAddsLoadAndACancelledLoadKeepsTheHighlight)
 {
-    TempDir dir;
-    WriteGameData(dir);
-    dir.write("_save000.dat", 10);
+    GameTree dir;
+    dir.write(dir.personalFile("_save000.dat"), Bytes(10, 0));
     // new game, intro, load, exit: load is cancelled, then one step down is exit.
     ProgramRun run = RunProgram(dir, Keys({SC_DOWN, SC_DOWN, SC_ENTER, SC_DOWN, SC_ENTER}));
     EXPECT_EQ(run.status, 0);
@@ -172,9 +171,8 @@ TEST(GameMenu, SavedGameAddsLoadAndACancelledLoadKeepsTheHighlight)
 
 TEST(GameMenu, HallOfFameIsTheLastItemWhenItExists)
 {
-    TempDir dir;
-    WriteGameData(dir);
-    dir.write("SAVEFAME.DAT", 10);
+    GameTree dir;
+    dir.write(dir.personalFile("SAVEFAME.DAT"), Bytes(10, 0));
     // new game, intro, exit, hall of fame: view it, then up one to exit.
     ProgramRun run = RunProgram(dir, Keys({SC_END, SC_ENTER, SC_UP, SC_ENTER}));
     EXPECT_EQ(run.status, 0);
@@ -183,8 +181,7 @@ TEST(GameMenu, HallOfFameIsTheLastItemWhenItExists)
 
 TEST(GameMenu, NewGameGoesThroughTheHouseChoiceToTheFirstScenario)
 {
-    TempDir dir;
-    WriteGameData(dir);
+    GameTree dir;
     g_houseChoiceStandinHouse = 2;
     s_probe = [] { return g_gameMode == 1 && g_playerHouseId == 2 && g_scenarioId == 1 && g_campaignId == 0; };
     ProgramRun run = RunProgram(dir, Keys({SC_ENTER}));
