@@ -9,6 +9,7 @@
 #include "frame/menu.h"
 #include "frame/mouse.h"
 #include "frame/playing.h"
+#include "frame/profile.h"
 #include "frame/settings.h"
 #include "frame/strings.h"
 #include "frame/sys.h"
@@ -178,6 +179,7 @@ static void Game_StartUp()
     g_palette1 = Game_AllocPalette(g_palette1, "g_palette1");
     g_palette2 = Game_AllocPalette(g_palette2, "g_palette2");
     g_readBufferSize = 12000;
+    Profile_Load();
 
     File_ReadBlockFile(FILE_DIR_DATA, "IBM.PAL", g_palette1, PALETTE_SIZE);
     GFX_ZeroScreen(0);
