@@ -1,4 +1,6 @@
 #include "frame/game.h"
+#include "frame/mouse.h"
+#include "gui/palette.h"
 #include "frame/sys.h"
 #include "frame/timer.h"
 #include "gui/housechoice.h"
@@ -34,9 +36,9 @@ struct ProgramRun {
 // The file tree of one run: a configuration without keys, and a data
 // directory with the one data file start-up reads.
 struct GameTree : TempTree {
-    explicit GameTree(bool withData = true)
+    explicit GameTree(bool withData = true, const std::string &keys = "")
     {
-        write("tarmisol.ini", std::string("[tarmisol]\r\n"));
+        write("tarmisol.ini", "[tarmisol]\r\n" + keys);
         if (!withData) {
             remove("data");
             return;
@@ -186,4 +188,58 @@ TEST(GameMenu, NewGameGoesThroughTheHouseChoiceToTheFirstScenario)
     s_probe = [] { return g_gameMode == 1 && g_playerHouseId == 2 && g_scenarioId == 1 && g_campaignId == 0; };
     ProgramRun run = RunProgram(dir, Keys({SC_ENTER}));
     EXPECT_EQ(run.status, STATUS_PROBE);
+}
+
+namespace {
+
+// What start-up left behind, printed by the probe on the first timer run of
+// the mode loop.
+bool PrintState()
+{
+    if (g_gameMode != 0 || g_timerGUI == 0) return false;
+    std::printf("factor %d filter %d interval %u enhanced %d log %d house %u scenario %u skip %d cursor disabled %d\n",
+                g_scaleFactor, g_scaleFilter, g_displayIntervalUs, g_enhancedRules, g_debugLogGame,
+                g_playerHouseId, g_scenarioId, g_canSkipIntro, g_cursorDisabled);
+    return true;
+}
+
+}  // namespace
+
+TEST(GameStartUp, DisplayKeysAndDefaults)
+{
+    struct Case {
+        std::string keys;
+        std::string state;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"", "factor 2 filter 0 interval 16666 enhanced 1 log 0 house 255 scenario 1 skip 1 cursor disabled 0\n", ""},
+        {"scalefilter=NEAREST\r\n", "factor 2 filter 0 interval 16666", ""},
+        {"scalefilter=Scale2x\r\nscalefactor=3\r\n", "factor 3 filter 1 interval 16666", ""},
+        {"scalefilter=hqx\r\n", "factor 2 filter 2 interval 16666", ""},
+        {"scalefilter=bogus\r\n", "factor 2 filter 0 interval 16666", "unrecognized scalefilter value 'bogus'\n"},
+        {"framerate=30\r\ntolm2_enhanced=0\r\n", "factor 2 filter 0 interval 33333 enhanced 0", ""},
+        {"framerate=0\r\n", "factor 2 filter 0 interval 16666", "unrecognized framerate value '0'\n"},
+    };
+    s_probe = PrintState;
+    for (const Case &c : cases) {
+        GameTree dir(true, c.keys);
+        ProgramRun run = RunProgram(dir, {});
+        EXPECT_EQ(run.status, STATUS_PROBE) << c.keys;
+        EXPECT_EQ(run.out.substr(0, c.state.size()), c.state) << c.keys;
+        EXPECT_EQ(run.err, c.err) << c.keys;
+    }
+}
+
+TEST(GameShutdown, FreeBuffersLeavesEveryPointerNoneAndCanRunTwice)
+{
+    g_palette1 = static_cast<uint8_t *>(std::calloc(768, 1));
+    g_palette2 = static_cast<uint8_t *>(std::calloc(768, 1));
+    g_shadeRemap = static_cast<uint8_t *>(std::calloc(256, 1));
+    g_lightRemap = static_cast<uint8_t *>(std::calloc(256, 1));
+    Game_AllocReadBuffer(20000);
+    EXPECT_EQ(g_readBufferSize, 20000u);
+    Game_FreeBuffers();
+    Game_FreeBuffers();
+    for (uint8_t *p : {g_palette1, g_palette2, g_shadeRemap, g_lightRemap, g_readBuffer}) EXPECT_EQ(p, nullptr);
 }
