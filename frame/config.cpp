@@ -4,6 +4,7 @@
 #include "frame/log.h"
 #include "frame/settings.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +42,8 @@ bool Config_Load()
 
     long size = -1;
     if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-    if (size < 0 || fseek(f, 0, SEEK_SET) != 0) {
+    // A directory opens here too and reports a size no text has.
+    if (size < 0 || size >= INT32_MAX || fseek(f, 0, SEEK_SET) != 0) {
         Log_Error("Cannot get tarmisol.ini file size.\n");
         fclose(f);
         return false;

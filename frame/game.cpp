@@ -26,7 +26,11 @@
 #include "gui/tiles.h"
 #include "gui/window.h"
 #include "video/video.h"
+#include "world/house.h"
 #include "world/random.h"
+#include "world/structure.h"
+#include "world/team.h"
+#include "world/unit.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +38,7 @@
 
 const char *const g_windowTitle = "Tarmisol - v0.9";
 
-uint8_t g_enhancedRules;
+uint8_t g_enhancedRules = 1;
 uint8_t g_debugGame;
 uint8_t g_debugScenario;
 uint8_t g_debugSkipDialogs;
@@ -193,6 +197,10 @@ static void Game_StartUp()
     Game_ShowCursorFully();
 
     Settings_LoadOptions();
+    Unit_PoolClear();
+    Team_PoolClear();
+    House_PoolClear();
+    Structure_PoolClear();
     Cursor_ShowLocked();
     g_canSkipIntro = File_Exists(FILE_DIR_PERSONAL, "ONETIME.DAT") ? 1 : 0;
 }

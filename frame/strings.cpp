@@ -1,11 +1,13 @@
 #include "frame/strings.h"
 
 #include "frame/bytereader.h"
+#include "frame/file.h"
 #include "frame/log.h"
 #include "frame/settings.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -163,6 +165,7 @@ void String_LoadTable(std::span<const uint8_t> file, bool compressed, int first,
         count = static_cast<uint16_t>(file.size() / 2);
     }
     if (last == -1) last = first + count - 1;
+    if (last > 0xFFFE) last = 0xFFFE;   // numbers are u16
     if (last < s_stringCount) return;
 
     if (s_strings.size() < static_cast<size_t>(last) + 1) s_strings.resize(static_cast<size_t>(last) + 1);
@@ -190,6 +193,36 @@ void String_LoadTable(std::span<const uint8_t> file, bool compressed, int first,
 
     for (int id = s_stringCount; id <= last; id++) s_strings[id].reset();
     s_stringCount = static_cast<uint16_t>(last + 1);
+}
+
+void String_Load(const char *name, bool compressed, int first, int last)
+{
+    uint32_t size = 0;
+    uint8_t *file = File_ReadWholeFile(String_GenerateFilename(name), &size);
+    if (file == nullptr) return;
+    String_LoadTable(std::span<const uint8_t>(file, size), compressed, first, last);
+    free(file);
+}
+
+// The string files in the order they fill the numbers, each up to its last number.
+static constexpr struct {
+    const char *name;
+    bool compressed;
+    int first;
+    int last;
+} s_stringFiles[] = {
+    {"TOLM", false, 0, 339},
+    {"MESSAGE", false, 340, 367},
+    {"INTRO", false, 368, 404},
+    {"TEXTH", true, 405, 444},   // the advisor's texts of houses 0, 1 and 2
+    {"TEXTA", true, 445, 484},
+    {"TEXTO", true, 485, 524},
+};
+
+void String_Init()
+{
+    String_Uninit();
+    for (const auto &f : s_stringFiles) String_Load(f.name, f.compressed, f.first, f.last);
 }
 
 void String_Uninit()

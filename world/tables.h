@@ -121,7 +121,10 @@ struct StructureTypeInfo {
     uint16_t iconGroup;
     uint8_t animRows[3];            // by state idle, busy, ready; 0xFF none
     uint8_t buildableUnits[8];      // 0xFF empty
-    uint16_t upgradeCampaign[3];    // step from which level 1, 2, 3 can be bought; 0 none
+    // Indexed by the factory's current upgrade level 0..2: the campaign step
+    // from which the next level can be bought, 0 none. A factory at level 3
+    // has no further upgrade and must not read a fourth entry.
+    uint16_t upgradeCampaign[3];
 };
 
 struct HouseTypeInfo {

@@ -59,6 +59,15 @@ TEST(ConfigLoad, HomePathThatDoesNotFitIsSkipped) {
     EXPECT_EQ(Config_GetInteger("framerate", 0), 2);
 }
 
+TEST(ConfigLoad, DirectoryInPlaceOfTheFileGivesTheDefaults) {
+    TempTree tree;
+    tree.mkdir("tarmisol.ini");
+    StderrCapture err;
+    EXPECT_FALSE(Config_Load());
+    EXPECT_NE(err.text(), "");
+    EXPECT_EQ(Config_GetInteger("scalefactor", 2), 2);
+}
+
 TEST(ConfigGetString, StripsLeadingBlanksAndTellsWhetherTheKeyExists) {
     TempTree tree;
     tree.write("tarmisol.ini", "[tarmisol]\nsavedir= \t  /x y\nempty=\n[other]\ndatadir=/elsewhere\n");

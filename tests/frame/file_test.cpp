@@ -170,6 +170,30 @@ TEST(FileOpen, ReadWriteModeSwitchesDirectionSafely) {
     EXPECT_EQ(tree.read(tree.personal + "/RW.BIN"), Bytes_Of("abcXYf"));
 }
 
+TEST(FileRead, FailedReadsAndWritesCloseTheSlot) {
+    TempTree tree;
+    tree.write(tree.personal + "/SHRINK.BIN", Bytes(40, 1));
+    ASSERT_TRUE(File_Init());
+    uint8_t h = File_Open(FILE_DIR_PERSONAL, "shrink.bin", FILE_MODE_READ);
+    ASSERT_NE(h, FILE_HANDLE_NONE);
+    uint8_t buffer[40];
+    {
+        StderrCapture err;
+        EXPECT_EQ(File_Write(h, buffer, 4), 0u);   // opened for reading only
+        EXPECT_EQ(err.text(), "Write error\n");
+    }
+    EXPECT_EQ(File_GetSize(h), 0u);
+
+    tree.write(tree.personal + "/SHRINK.BIN", Bytes(20000, 1));
+    h = File_Open(FILE_DIR_PERSONAL, "shrink.bin", FILE_MODE_READ);
+    tree.write(tree.personal + "/SHRINK.BIN", Bytes(10, 1));   // cut behind the open slot
+    EXPECT_EQ(File_Seek(h, 10000, 0), 10000u);
+    StderrCapture err;
+    EXPECT_EQ(File_Read(h, buffer, 40), 0u);
+    EXPECT_EQ(err.text(), "Read error\n");
+    EXPECT_EQ(File_GetSize(h), 0u);
+}
+
 TEST(FileExists, PersonalDirectoryEntryThatIsNotAFileIsNotAFile) {
     TempTree tree;
     tree.mkdir(tree.personal + "/SAVEFAME.DAT");

@@ -4,6 +4,7 @@
 #include "frame/sys.h"
 #include "frame/timer.h"
 #include "gui/housechoice.h"
+#include "tools/stringfile.h"
 #include "tools/temptree.h"
 #include "tools/virtual_timer.h"
 #include "video/video_headless.h"
@@ -43,9 +44,29 @@ struct GameTree : TempTree {
             remove("data");
             return;
         }
+        WriteStrings("Farewell!");
+        write(personal + "/OPTIONS.CFG", Bytes{1, 0, 1, 0, 2, 0, 1, 0, 0, 0});
         Bytes palette(768);
         for (size_t i = 0; i < palette.size(); i++) palette[i] = static_cast<uint8_t>((i * 7) & 63);
         write("data/IBM.PAL", palette);
+    }
+    // The string files start-up loads, with the menu's texts and the
+    // farewell; without a farewell the table ends before its number.
+    void WriteStrings(const std::string &farewell) const
+    {
+        std::vector<std::string> texts(340);
+        for (size_t i = 0; i < texts.size(); i++) texts[i] = "Text " + std::to_string(i);
+        texts[27] = "New Game";
+        texts[28] = "Play Intro";
+        texts[29] = "Exit Game";
+        texts[321] = farewell;
+        texts[334] = "Hall of Fame";
+        texts[339] = "Load Game";
+        if (farewell.empty()) texts.resize(300);
+        write("data/TOLM.ENG", StringFile_Build(texts));
+        for (const char *name : {"MESSAGE", "INTRO", "TEXTH", "TEXTA", "TEXTO"}) {
+            write(std::string("data/") + name + ".ENG", StringFile_Build({""}));
+        }
     }
     std::string text(const std::string &relative) const
     {
@@ -155,10 +176,20 @@ TEST(GameMenu, ExitItemEndsWithTheFarewellLine)
     EXPECT_FALSE(dir.exists(dir.personalFile("ONETIME.DAT")));
     ProgramRun run = RunProgram(dir, Keys({SC_DOWN, SC_DOWN, SC_ENTER}));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "\n");  // the farewell text is an empty slot here
+    EXPECT_EQ(run.out, "Farewell!\n");
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(dir.exists(dir.personalFile("ONETIME.DAT")));  // the intro played first
     EXPECT_TRUE(dir.exists(dir.personalFile("TOLM.CFG")));
+}
+
+TEST(GameMenu, FirstLetterChoosesAndAnEmptyFarewellPrintsTheNewline)
+{
+    GameTree dir;
+    dir.WriteStrings("");
+    // Left Shift and a release ahead of the letter choose nothing.
+    ProgramRun run = RunProgram(dir, Keys({0x2A, 0x12}));  // left Shift, then 'e'
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "\n");
 }
 
 TEST(GameMenu, SavedGameAddsLoadAndACancelledLoadKeepsTheHighlight)
@@ -168,7 +199,7 @@ TEST(GameMenu, SavedGameAddsLoadAndACancelledLoadKeepsTheHighlight)
     // new game, intro, load, exit: load is cancelled, then one step down is exit.
     ProgramRun run = RunProgram(dir, Keys({SC_DOWN, SC_DOWN, SC_ENTER, SC_DOWN, SC_ENTER}));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "\n");
+    EXPECT_EQ(run.out, "Farewell!\n");
 }
 
 TEST(GameMenu, HallOfFameIsTheLastItemWhenItExists)
@@ -178,7 +209,7 @@ TEST(GameMenu, HallOfFameIsTheLastItemWhenItExists)
     // new game, intro, exit, hall of fame: view it, then up one to exit.
     ProgramRun run = RunProgram(dir, Keys({SC_END, SC_ENTER, SC_UP, SC_ENTER}));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "\n");
+    EXPECT_EQ(run.out, "Farewell!\n");
 }
 
 TEST(GameMenu, NewGameGoesThroughTheHouseChoiceToTheFirstScenario)

@@ -1,6 +1,9 @@
+#include "frame/file.h"
 #include "frame/settings.h"
 #include "frame/strings.h"
+#include "tools/capture.h"
 #include "tools/stringfile.h"
+#include "tools/temptree.h"
 
 #include <gtest/gtest.h>
 
@@ -210,4 +213,42 @@ TEST(StringFormat, FormatsOnlyWithMatchingArguments) {
         EXPECT_STREQ(out, "");
         EXPECT_NE(testing::internal::GetCapturedStderr(), "") << c.text;
     }
+}
+
+TEST(StringInit, SixFilesOfTheLanguageFillTheirRanges) {
+    TempTree tree;
+    g_settings.language = LANGUAGE_FRENCH;
+    const struct { const char *name; bool compressed; int count; } files[] = {
+        {"TOLM", false, 340}, {"MESSAGE", false, 28}, {"INTRO", false, 50},
+        {"TEXTH", true, 40}, {"TEXTA", true, 40}, {"TEXTO", true, 3},
+    };
+    for (const auto &f : files) {
+        std::vector<std::string> texts = Numbered(f.count, f.name);
+        if (f.compressed) for (std::string &t : texts) t = StringFile_Compress(t);
+        tree.write(std::string("data/") + f.name + ".FRE", StringFile_Build(texts));
+    }
+    ASSERT_TRUE(File_Init());   // indexes the data directory
+    String_Init();
+    const struct { uint16_t id; const char *text; } expected[] = {
+        {0, "TOLM0"}, {339, "TOLM339"}, {340, "MESSAGE0"}, {367, "MESSAGE27"}, {368, "INTRO0"},
+        {404, "INTRO36"}, {405, "TEXTH0"}, {444, "TEXTH39"}, {445, "TEXTA0"}, {484, "TEXTA39"},
+        {485, "TEXTO0"}, {487, "TEXTO2"}, {488, nullptr}, {524, nullptr}, {525, nullptr},
+    };
+    for (const auto &e : expected) {
+        if (e.text == nullptr) EXPECT_EQ(String_Get(e.id), nullptr) << e.id;
+        else EXPECT_STREQ(String_Get(e.id), e.text) << e.id;
+    }
+    String_Uninit();
+    File_Uninit();
+}
+
+TEST(StringInit, MissingStringFileEndsTheProgram) {
+    TempTree tree;
+    ASSERT_TRUE(File_Init());
+    g_settings.language = LANGUAGE_ENGLISH;
+    ExitResult result = Capture_Exit([] { String_Init(); });
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Unable to open file 'TOLM.ENG'.\n");
+    File_Uninit();
 }
