@@ -193,7 +193,7 @@ static void Game_StartUp()
     Game_BuildRemaps();
 
     Draw_BuildHouseRemap(5);
-    Sprites_SetPointerShape(0, 0, 0);
+    Sprites_SetPointerShape(0, 0, Sprites_Get(0));
     Game_ShowCursorFully();
 
     Settings_LoadOptions();

@@ -1,7 +1,8 @@
 // Process entry: everything the program does is reached from here.
 #include "frame/game.h"
+#include "frame/sys.h"
 
 int main()
 {
-    return Game_Main();
+    Sys_Exit(Game_Main());
 }

@@ -1,5 +1,6 @@
 // Stand-in for the drawn cursor until it is built: it keeps the hide count
-// (lowering it on show, so loops that show until drawn end) and draws nothing.
+// (lowering it on show, so loops that show until drawn end) and draws nothing;
+// a pointer shape is not kept.
 #include "gui/cursor.h"
 
 #include "frame/mouse.h"

@@ -9,6 +9,7 @@
 #include "frame/log.h"
 #include "frame/mouse.h"
 #include "frame/sys.h"
+#include "gui/gfx.h"
 
 #include <cstring>
 
@@ -124,6 +125,8 @@ void Video_PollAndPresent()
     while (s_eventNext < s_eventCount && s_events[s_eventNext].tick <= s_ticks) {
         VideoHeadless_Deliver(s_events[s_eventNext++]);
     }
+    // Nothing to present to; the picture counts as shown.
+    if (GFX_IsDirty(0)) GFX_ClearDirty(0);
     s_ticks++;
     s_inPoll = 0;
 }
