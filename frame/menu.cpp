@@ -14,6 +14,7 @@
 #include "gui/draw.h"
 #include "gui/palette.h"
 #include "gui/font.h"
+#include "gui/text.h"
 #include "gui/gfx.h"
 #include "gui/halloffame.h"
 #include "gui/sprites.h"
@@ -122,7 +123,7 @@ static void Menu_DrawItem(int i, uint8_t colour)
     const Window &w = g_windows[MENU_WINDOW];
     int x0 = (w.x + s_mainMenuLayout.x) * 8;
     int y0 = w.y + s_mainMenuLayout.y;
-    Text_Printf("%s", static_cast<int16_t>(x0), static_cast<int16_t>(y0 + i * Menu_LineHeight()), colour, 0, 0x22,
+    Text_Printf("%s", x0, y0 + i * Menu_LineHeight(), colour, 0, 0x22,
                 Menu_Text(i));
 }
 

@@ -1,9 +1,19 @@
-// Stand-in for the drawn cursor until it is built: it keeps the hide count
-// (lowering it on show, so loops that show until drawn end) and draws nothing;
-// a pointer shape is not kept.
+// Stand-in until the drawn cursor exists: no cursor is drawn, so there is
+// nothing to keep out of the way and no pointer shape is kept. The hide count
+// is kept (lowered on show, so loops that show until drawn end).
 #include "gui/cursor.h"
 
 #include "frame/mouse.h"
+
+void Cursor_ShieldRect(int x1, int y1, int x2, int y2)
+{
+    (void)x1;
+    (void)y1;
+    (void)x2;
+    (void)y2;
+}
+
+void Cursor_UnshieldRect() {}
 
 void Cursor_ShowLocked()
 {

@@ -21,6 +21,13 @@ constexpr size_t SPRITE_HEADER_SIZE = 10;
 extern Sprite **g_spriteTable;
 extern uint16_t g_spriteCount;
 
+// The strategic map's region data, all inside screen 2: a 304 by 120 click
+// map, the region file's text, then a u16 count and one u16 per region
+// (unaligned: read them with Read_LE16).
+extern uint8_t *g_regionClickMap;
+extern char *g_regionIniText;
+extern uint8_t *g_regionTable;
+
 // Parses one SHP image and appends its slots; `name` is for messages.
 // Returns the number of slots appended.
 uint16_t Sprites_AddFromBytes(const char *name, std::span<const uint8_t> file);
@@ -42,3 +49,4 @@ size_t Sprites_UnpackStored(std::span<const uint8_t> stored, std::span<uint8_t> 
 size_t Sprites_DecodePicture(std::span<const uint8_t> file, ScreenId screen, uint8_t *palette);
 uint32_t Sprites_ReadPicture(const char *name, ScreenId screen, uint8_t *palette);
 uint16_t Sprites_LoadPicture(const char *name, ScreenId screen, uint8_t *palette);
+void Sprites_PrepareRegionData();

@@ -18,6 +18,9 @@ struct MixStream {
     KaiSpec spec;
     SDL_AudioStream *convert;     // stream format -> output format
     uint8_t *fill;                // one callback buffer
+    uint64_t framesIn;            // source frames handed to the converter
+    uint64_t framesOut;           // output frames mixed
+    uint64_t framesEnd;           // output frames in all, once ending
 };
 
 // The output is produced in chunks of this many frames, so the work buffers
@@ -99,17 +102,19 @@ uint32_t KaiMix_Open(const KaiSpec *spec, uint32_t *handle)
     const uint32_t frameBytes = spec->channels * spec->bitsPerSample / 8;
     if (spec->bufferSize < frameBytes || spec->bufferSize > KAIMIX_MAX_BUFFER) return 1;
 
-    std::lock_guard<std::mutex> guard(s_mixLock);
-    if (s_mixRate == 0) return 1;
-    MixStream *s = nullptr;
-    for (MixStream &e : s_mixStreams) {
-        if (e.handle == 0) { s = &e; break; }
+    uint32_t rate, channels;
+    {
+        std::lock_guard<std::mutex> guard(s_mixLock);
+        rate = s_mixRate;
+        channels = s_mixChannels;
     }
-    if (s == nullptr) return 1;
+    if (rate == 0) return 1;
 
+    // The converter is made and run once here, outside the lock, so that its
+    // queue and work buffers are grown before the audio thread uses it.
     const SDL_AudioFormat format = spec->bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16SYS;
     SDL_AudioStream *convert = SDL_NewAudioStream(format, static_cast<Uint8>(spec->channels), static_cast<int>(spec->samplingRate),
-                                                  AUDIO_S16SYS, static_cast<Uint8>(s_mixChannels), static_cast<int>(s_mixRate));
+                                                  AUDIO_S16SYS, static_cast<Uint8>(channels), static_cast<int>(rate));
     if (convert == nullptr) {
         Log_Error("SDL_NewAudioStream failed: %s\n", SDL_GetError());
         return 1;
@@ -119,15 +124,24 @@ uint32_t KaiMix_Open(const KaiSpec *spec, uint32_t *handle)
         SDL_FreeAudioStream(convert);
         return 1;
     }
-    // One buffer through the converter here, on the caller's thread, so that
-    // its queue and work buffers are grown before the audio thread uses it.
     std::memset(fill, spec->bitsPerSample == 8 ? 0x80 : 0, spec->bufferSize);
     const uint32_t whole = spec->bufferSize - spec->bufferSize % frameBytes;
+    int16_t scratch[2048];
     SDL_AudioStreamPut(convert, fill, static_cast<int>(whole));
     SDL_AudioStreamFlush(convert);
-    while (SDL_AudioStreamGet(convert, s_mixPart, sizeof(s_mixPart)) > 0) {}
+    while (SDL_AudioStreamGet(convert, scratch, sizeof(scratch)) > 0) {}
     SDL_AudioStreamClear(convert);
 
+    std::lock_guard<std::mutex> guard(s_mixLock);
+    MixStream *s = nullptr;
+    for (MixStream &e : s_mixStreams) {
+        if (e.handle == 0) { s = &e; break; }
+    }
+    if (s == nullptr || s_mixRate != rate || s_mixChannels != channels) {
+        SDL_FreeAudioStream(convert);
+        delete[] fill;
+        return 1;
+    }
     if (++s_mixLastHandle == 0) s_mixLastHandle = 1;
     s->handle = s_mixLastHandle;
     s->state = STREAM_PAUSED;
@@ -161,36 +175,50 @@ void KaiMix_Close(uint32_t handle)
 }
 
 // Adds up to `samples` converted samples of one stream to the sum, asking
-// its callback for whole buffers whenever the converter runs dry.
+// its callback for whole buffers whenever the converter runs dry. Once a
+// short fill ends the stream, the converter is fed silence to push out what
+// its resampler holds back (a flush loses it when upsampling), and exactly
+// the output that the source's frames make is mixed.
 static void KaiMix_AddStream(MixStream *s, uint32_t samples)
 {
     const uint32_t frameBytes = s->spec.channels * s->spec.bitsPerSample / 8;
+    const uint32_t outFrameBytes = 2 * s_mixChannels;
     uint32_t done = 0;
     int fills = 0;
     while (done < samples) {
-        const int available = SDL_AudioStreamAvailable(s->convert);
+        uint64_t available = static_cast<uint64_t>(SDL_AudioStreamAvailable(s->convert)) / outFrameBytes;
+        if (s->state == STREAM_ENDING) {
+            if (s->framesOut >= s->framesEnd) break;
+            available = std::min(available, s->framesEnd - s->framesOut);
+        }
         if (available > 0) {
-            const uint32_t want = std::min<uint32_t>(samples - done, static_cast<uint32_t>(available) / 2);
-            const uint32_t wantWhole = want - want % s_mixChannels;
-            if (wantWhole == 0) break;
-            const int got = SDL_AudioStreamGet(s->convert, s_mixPart, static_cast<int>(wantWhole * 2));
+            const uint32_t frames = static_cast<uint32_t>(std::min<uint64_t>(available, (samples - done) / s_mixChannels));
+            const int got = SDL_AudioStreamGet(s->convert, s_mixPart, static_cast<int>(frames * outFrameBytes));
             if (got <= 0) break;
             const uint32_t n = static_cast<uint32_t>(got) / 2;
             for (uint32_t i = 0; i < n; i++) s_mixSum[done + i] += s_mixPart[i];
             done += n;
+            s->framesOut += static_cast<uint32_t>(got) / outFrameBytes;
             continue;
         }
-        if (s->state != STREAM_PLAYING || fills++ >= MAX_FILLS_PER_CHUNK) break;
+        if (fills++ >= MAX_FILLS_PER_CHUNK) break;
+        const uint32_t whole = s->spec.bufferSize - s->spec.bufferSize % frameBytes;
+        if (s->state == STREAM_ENDING) {
+            std::memset(s->fill, s->spec.bitsPerSample == 8 ? 0x80 : 0, s->spec.bufferSize);
+            SDL_AudioStreamPut(s->convert, s->fill, static_cast<int>(whole));
+            continue;
+        }
         uint32_t filled = s->spec.callback(s->spec.callbackData, s->fill, s->spec.bufferSize);
         if (filled > s->spec.bufferSize) filled = s->spec.bufferSize;
-        const uint32_t whole = filled - filled % frameBytes;
-        if (whole > 0) SDL_AudioStreamPut(s->convert, s->fill, static_cast<int>(whole));
+        const uint32_t filledWhole = filled - filled % frameBytes;
+        if (filledWhole > 0) SDL_AudioStreamPut(s->convert, s->fill, static_cast<int>(filledWhole));
+        s->framesIn += filledWhole / frameBytes;
         if (filled < s->spec.bufferSize) {
             s->state = STREAM_ENDING;
-            SDL_AudioStreamFlush(s->convert);
+            s->framesEnd = s->framesIn * s_mixRate / s->spec.samplingRate;
         }
     }
-    if (s->state == STREAM_ENDING && SDL_AudioStreamAvailable(s->convert) == 0) s->state = STREAM_ENDED;
+    if (s->state == STREAM_ENDING && s->framesOut >= s->framesEnd) s->state = STREAM_ENDED;
 }
 
 void KaiMix_Mix(int16_t *out, uint32_t frames)

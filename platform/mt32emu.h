@@ -5,8 +5,15 @@
 
 #ifdef TARMISOL_HAVE_MT32EMU
 
+// The library's plain C interface.
+#ifndef MT32EMU_API_TYPE
 #define MT32EMU_API_TYPE 1
+#endif
+#if __has_include(<mt32emu.h>)
+#include <mt32emu.h>
+#else
 #include <mt32emu/mt32emu.h>
+#endif
 
 #else
 

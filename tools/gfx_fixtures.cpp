@@ -1,6 +1,7 @@
 #include "tools/gfx_fixtures.h"
 
 #include "gui/gfx.h"
+#include "tools/chunk.h"
 #include "tools/codec_writer.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ Bytes Palette_Test()
     return p;
 }
 
-Bytes Fnt_Write(uint8_t height, const std::vector<FontGlyph> &glyphs)
+Bytes Fnt_Write(uint8_t height, const std::vector<FntGlyph> &glyphs)
 {
     const size_t count = glyphs.size();
     const size_t info = 14, offsets = 20, widths = offsets + 2 * count, lines = widths + count;
@@ -105,7 +106,7 @@ Bytes Fnt_Write(uint8_t height, const std::vector<FontGlyph> &glyphs)
     uint8_t maxWidth = 0;
     Bytes glyphData;
     std::vector<uint16_t> glyphOffsets;
-    for (const FontGlyph &g : glyphs) {
+    for (const FntGlyph &g : glyphs) {
         maxWidth = std::max(maxWidth, g.width);
         if (g.rows.empty()) {
             glyphOffsets.push_back(0);
@@ -125,16 +126,10 @@ Bytes Fnt_Write(uint8_t height, const std::vector<FontGlyph> &glyphs)
         .le16(static_cast<uint16_t>(widths)).le16(static_cast<uint16_t>(lines)).le16(static_cast<uint16_t>(lines));
     w.fill(4).u8(height).u8(maxWidth);
     for (uint16_t o : glyphOffsets) w.le16(o);
-    for (const FontGlyph &g : glyphs) w.u8(g.width);
-    for (const FontGlyph &g : glyphs) w.u8(g.top).u8(static_cast<uint8_t>(g.rows.size()));
+    for (const FntGlyph &g : glyphs) w.u8(g.width);
+    for (const FntGlyph &g : glyphs) w.u8(g.top).u8(static_cast<uint8_t>(g.rows.size()));
     w.bytes(glyphData);
     return w.out;
-}
-
-static void Chunk_Append(ByteWriter &w, const char *tag, const Bytes &data)
-{
-    w.text(tag).be32(static_cast<uint32_t>(data.size())).bytes(data);
-    if (data.size() & 1) w.u8(0);
 }
 
 Bytes Icn_Write(int8_t unitsWide, int8_t unitsHigh, const std::vector<Bytes> &tiles,
@@ -146,13 +141,9 @@ Bytes Icn_Write(int8_t unitsWide, int8_t unitsHigh, const std::vector<Bytes> &ti
     }
     Bytes rpal;
     for (const Bytes &row : colourRows) rpal.insert(rpal.end(), row.begin(), row.end());
-    ByteWriter body;
-    body.text("ICON");
-    Chunk_Append(body, "SINF", ByteWriter().u8(static_cast<uint8_t>(unitsWide)).u8(static_cast<uint8_t>(unitsHigh)).u8(0).u8(0).out);
-    Chunk_Append(body, "SSET", ByteWriter().le16(0).le32(static_cast<uint32_t>(pixels.size())).le16(0).bytes(pixels).out);
-    Chunk_Append(body, "RTBL", rowOfTile);
-    Chunk_Append(body, "RPAL", rpal);
-    return ByteWriter().text("FORM").be32(static_cast<uint32_t>(body.size())).bytes(body.out).out;
+    Bytes sinf = ByteWriter().u8(static_cast<uint8_t>(unitsWide)).u8(static_cast<uint8_t>(unitsHigh)).u8(0).u8(0).out;
+    Bytes sset = ByteWriter().le16(0).le32(static_cast<uint32_t>(pixels.size())).le16(0).bytes(pixels).out;
+    return ChunkWriter("FORM", "ICON").chunk("SINF", sinf).chunk("SSET", sset).chunk("RTBL", rowOfTile).chunk("RPAL", rpal).build();
 }
 
 Bytes IconMap_Write(const std::vector<std::vector<uint16_t>> &groups)

@@ -33,12 +33,12 @@ Bytes Cps_Write(const Bytes &pixels, uint16_t compression, const Bytes &palette 
 // A palette whose entry i is (i & 63, (i >> 2) & 63, 63 - (i & 63)).
 Bytes Palette_Test();
 
-struct FontGlyph {
+struct FntGlyph {
     uint8_t width = 0;
     uint8_t top = 0;
     std::vector<Bytes> rows;     // each row `width` values 0..15; none = no pixels
 };
-Bytes Fnt_Write(uint8_t height, const std::vector<FontGlyph> &glyphs);
+Bytes Fnt_Write(uint8_t height, const std::vector<FntGlyph> &glyphs);
 
 // ICN chunk file: SINF, SSET (stored), RTBL, RPAL. Tiles are rows of 4-bit
 // values, left pixel first.

@@ -28,9 +28,15 @@ static uint32_t VirtualTimer_Periods(bool block)
 
 static const TimerSource s_virtualSource = {VirtualTimer_Now, VirtualTimer_Start, VirtualTimer_Stop, VirtualTimer_Periods};
 
-void VirtualTimer_Install(uint32_t stepUs)
+void VirtualTimer_Install(uint32_t stepMs)
 {
-    s_stepUs = stepUs;
+    s_stepUs = stepMs * 1000;
+    Timer_SetSource(&s_virtualSource);
+}
+
+void VirtualTimer_InstallPeriodic()
+{
+    s_stepUs = 8333;
     Timer_SetSource(&s_virtualSource);
 }
 

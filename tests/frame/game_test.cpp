@@ -4,6 +4,7 @@
 #include "frame/sys.h"
 #include "frame/timer.h"
 #include "gui/housechoice.h"
+#include "tools/gfx_fixtures.h"
 #include "tools/stringfile.h"
 #include "tools/temptree.h"
 #include "tools/virtual_timer.h"
@@ -45,6 +46,7 @@ struct GameTree : TempTree {
             return;
         }
         WriteStrings("Farewell!");
+        WriteGraphics();
         write(personal + "/OPTIONS.CFG", Bytes{1, 0, 1, 0, 2, 0, 1, 0, 0, 0});
         Bytes palette(768);
         for (size_t i = 0; i < palette.size(); i++) palette[i] = static_cast<uint8_t>((i * 7) & 63);
@@ -67,6 +69,28 @@ struct GameTree : TempTree {
         for (const char *name : {"MESSAGE", "INTRO", "TEXTH", "TEXTA", "TEXTO"}) {
             write(std::string("data/") + name + ".ENG", StringFile_Build({""}));
         }
+    }
+    // Fonts of fixed metrics, one small sprite per set, a blank title picture
+    // and a tile set with its group map.
+    void WriteGraphics() const
+    {
+        std::vector<FntGlyph> glyphs(128);
+        for (FntGlyph &g : glyphs) g.width = 8;
+        for (const char *font : {"INTRO.FNT", "new6p.fnt", "new8p.fnt"}) write(std::string("data/") + font, Fnt_Write(10, glyphs));
+        SpriteImage dot;
+        dot.width = 1;
+        dot.rows = 1;
+        dot.pixels = Bytes{15};
+        for (const char *set : {"MOUSE.SHP", "BTTN.ENG", "SHAPES.SHP", "UNITS2.SHP", "UNITS1.SHP", "UNITS.SHP",
+                                "KAVEX.ENG", "ORAVIN.ENG", "ORVSHPH.SHP", "ORVSHPA.SHP", "ORVSHPO.SHP", "ORVSHPM.SHP",
+                                "PIECES.SHP", "ARROWS.SHP"}) {
+            write(std::string("data/") + set, Shp_Write({dot}));
+        }
+        for (int i = 1; i <= 11; i++) write("data/CREDIT" + std::to_string(i) + ".SHP", Shp_Write({dot}));
+        write("data/TITLE.ENG", Cps_Write(Bytes(64000, 0), 0));
+        std::vector<std::vector<uint16_t>> groups(11, std::vector<uint16_t>(20, 0));
+        write("data/ICON.MAP", IconMap_Write(groups));
+        write("data/ICON.ICN", Icn_Write(2, 2, {Bytes(256, 1)}, Bytes{0}, {Bytes(16, 0)}));
     }
     std::string text(const std::string &relative) const
     {
@@ -108,7 +132,7 @@ ProgramRun RunProgram(const GameTree &dir, const std::vector<HeadlessEvent> &eve
         int err = open(dir.path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
         dup2(err, 2);
-        VirtualTimer_Install(8333);
+        VirtualTimer_InstallPeriodic();
         VideoHeadless_Script(events);
         VideoHeadless_FailOpen(failDisplay);
         Timer_Add(Guard, 0, 0);
@@ -151,6 +175,14 @@ TEST(GameStartUp, FailuresEndWithStatusOne)
         ProgramRun run = RunProgram(dir, {}, true);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "");  // the display prints its own message, or none
+    }
+    {
+        GameTree dir;
+        dir.remove("data/new8p.fnt");
+        ProgramRun run = RunProgram(dir, {});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "--------------------------\nERROR LOADING DATA FILE\n\n"
+                           "Did you copy the Tolm2 1.07eu data files into the data directory ?\n\n");
     }
     {
         GameTree dir;

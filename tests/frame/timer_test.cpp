@@ -32,7 +32,7 @@ TEST(TimerDispatch, CallsPerElapsedTime)
         {0, 0, 0, 0}, {5, 0, 0, 0}, {8, 0, 0, 0}, {17, 2, 1, 1}, {50, 6, 3, 1}, {1000, 120, 60, 1},
         {5000, 120, 60, 1},  // a long stall is paid back for one second only
     };
-    VirtualTimer_Install(17000);
+    VirtualTimer_Install(17);
     for (const Case &c : cases) {
         Timer_Uninit();
         Timer_Add(CountA, 8333, 0);
@@ -51,7 +51,7 @@ TEST(TimerDispatch, CallsPerElapsedTime)
 
 TEST(TimerDispatch, PeriodsAccumulateOverRuns)
 {
-    VirtualTimer_Install(17000);
+    VirtualTimer_Install(17);
     Timer_Add(CountB, 16666, 0);
     Timer_Init();
     for (int i = 0; i < 10; i++) {
@@ -64,7 +64,7 @@ TEST(TimerDispatch, PeriodsAccumulateOverRuns)
 
 TEST(TimerDispatch, SecondRunAdvancesSkipLateEntriesWithoutCalling)
 {
-    VirtualTimer_Install(17000);
+    VirtualTimer_Install(17);
     Timer_Add(CountB, 16666, 0);
     Timer_Add(CountC, 16666, 1);
     Timer_Init();
@@ -103,7 +103,7 @@ void AddMany()
 
 TEST(TimerDispatch, CallbacksEditTheListDuringARun)
 {
-    VirtualTimer_Install(17000);
+    VirtualTimer_Install(17);
     Timer_Add(RemoveSelf, 8333, 0);  // would be called 6 times in 50 ms
     Timer_Add(RemoveD, 1000, 0);
     Timer_Add(CountD, 1000, 0);
@@ -132,7 +132,7 @@ TEST(TimerDispatch, CallbacksEditTheListDuringARun)
 
 TEST(TimerDispatch, RemoveTakesOnlyTheFirstOfTwo)
 {
-    VirtualTimer_Install(17000);
+    VirtualTimer_Install(17);
     Timer_Add(CountA, 0, 0);
     Timer_Add(CountA, 0, 0);
     Timer_Remove(CountA);
@@ -144,7 +144,7 @@ TEST(TimerDispatch, RemoveTakesOnlyTheFirstOfTwo)
 
 TEST(TimerWait, WarnsAboutMissedPeriods)
 {
-    VirtualTimer_Install(17000);
+    VirtualTimer_Install(17);
     Timer_Init();
     VirtualTimer_Advance(50);
     testing::internal::CaptureStderr();
@@ -158,7 +158,7 @@ TEST(TimerWait, WarnsAboutMissedPeriods)
 
 TEST(TimerWait, WaitsThatCanNeverEndReturnAtOnce)
 {
-    VirtualTimer_Install(17000);
+    VirtualTimer_Install(17);
     Timer_WaitForTick();  // not armed
     EXPECT_EQ(VirtualTimer_BlockingWaits(), 0u);
     Timer_Add(Timer_Tick, 16666, 0);
@@ -181,7 +181,7 @@ void NestedWait()
 
 TEST(TimerWait, ACallbackThatWaitsDoesNotNest)
 {
-    VirtualTimer_Install(17000);
+    VirtualTimer_Install(17);
     Timer_Add(NestedWait, 0, 0);
     Timer_Init();
     testing::internal::CaptureStderr();
@@ -194,7 +194,7 @@ TEST(TimerWait, ACallbackThatWaitsDoesNotNest)
 
 TEST(TimerCounters, SleepAndClocks)
 {
-    VirtualTimer_Install(17000);
+    VirtualTimer_Install(17);
     Timer_Add(Timer_Tick, 16666, 0);
     Timer_Init();
     Timer_SetTimer(2, 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -174,7 +175,10 @@ TEST(KaiMix, CloseOnTheMainThreadStopsCallbacksOnTheMixingThread) {
     std::atomic<bool> stop{false};
     std::thread mixer([&] {
         int16_t out[2 * 256];
-        while (!stop.load()) KaiMix_Mix(out, 256);
+        while (!stop.load()) {
+            KaiMix_Mix(out, 256);
+            std::this_thread::sleep_for(std::chrono::microseconds(50));   // a device waits between buffers
+        }
     });
     struct Shared { uint32_t left; uint32_t filled; } shared{};   // no lock, no atomics
     auto fill = [](void *data, uint8_t *buffer, uint32_t size) -> uint32_t {
@@ -185,6 +189,7 @@ TEST(KaiMix, CloseOnTheMainThreadStopsCallbacksOnTheMixingThread) {
         s->filled += n;
         return size;
     };
+    int mixedWhileOpen = 0;
     for (int i = 0; i < 300; i++) {
         shared.left = 4096;
         shared.filled = 0;
@@ -195,8 +200,10 @@ TEST(KaiMix, CloseOnTheMainThreadStopsCallbacksOnTheMixingThread) {
         if (i % 3 == 0) std::this_thread::yield();
         KaiMix_Close(handle);
         EXPECT_LE(shared.filled, 4096u);
+        mixedWhileOpen += shared.filled > 0;
         shared.left = 0;
     }
+    EXPECT_GT(mixedWhileOpen, 0);
     stop = true;
     mixer.join();
     KaiMix_Reset();
