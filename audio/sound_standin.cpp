@@ -1,5 +1,5 @@
 // Stand-in until the sound front end exists: no voice is ever queued and no
-// music plays, so there is nothing to start or stop.
+// music or effect plays, so there is nothing to start or stop.
 #include "audio/sound.h"
 
 uint8_t Sound_PumpSpeechQueue()
@@ -10,4 +10,10 @@ uint8_t Sound_PumpSpeechQueue()
 void Music_PlayById(uint16_t musicId)
 {
     (void)musicId;
+}
+
+void Sound_PlayAtTile(uint16_t soundId, uint32_t position)
+{
+    (void)soundId;
+    (void)position;
 }

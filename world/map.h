@@ -22,3 +22,5 @@ extern MapTile g_mapTiles[4096];
 
 bool Map_IsPlayableTile(PackedTile tile);
 bool Map_RevealTile(PackedTile tile, uint8_t houseId);
+// The best free spice tile within the radius of the tile, or 0.
+PackedTile Map_FindNearestSpice(PackedTile tile, uint16_t radius);

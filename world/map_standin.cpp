@@ -1,6 +1,6 @@
 // Stand-in for the map: the playable rectangle of map scale 0 (columns and
 // rows 1..62) and an unveiling that only sets the cell's flag. No fog
-// overlays, minimap marks or sightings.
+// overlays, minimap marks or sightings, and no landscape: no tile holds spice.
 #include "world/map.h"
 
 #include "frame/game.h"
@@ -20,4 +20,11 @@ bool Map_RevealTile(PackedTile tile, uint8_t houseId)
     if (g_mapTiles[tile].isUnveiled) return false;
     g_mapTiles[tile].isUnveiled = 1;
     return true;
+}
+
+PackedTile Map_FindNearestSpice(PackedTile tile, uint16_t radius)
+{
+    (void)tile;
+    (void)radius;
+    return 0;
 }
