@@ -223,3 +223,53 @@ TEST(ScriptText, FormattingGoesThroughTheCheckedFormatter) {
     EXPECT_FALSE(Script_FormatText(&f.program, 3, out, sizeof(out), values));
     EXPECT_STREQ(out, "");
 }
+
+TEST(ScriptAssembler, SourceRoundTripsThroughTheFile) {
+    const char *source = R"(
+        .text "Hello; %d"        ; a ';' inside a text is kept
+        .text "Bye\n"
+        .entry 0 start
+        .entry 2 other
+start:  CMD 16 12 7             ; PUSH 7, PUSH 12, CALL 16, DROP 2
+        PUSHLONG 5
+        PUSH 300
+        JZ start
+        GOSUB other
+other:  ADD
+        .word 0x1234
+        JUMP 3
+    )";
+    ScriptSource s;
+    std::string error;
+    ASSERT_TRUE(ScriptAsm_Assemble(source, &s, &error)) << error;
+    std::vector<uint16_t> expected = {0x4307, 0x430C, 0x4E10, 0x4C02, 0x2300, 5, 0x2300, 300,
+                                      0x2F00, 0, 0x4201, 0x800C, 0x5108, 0x1234, 0x8003};
+    EXPECT_EQ(s.code, expected) << ScriptAsm_Disassemble(s.code);
+    EXPECT_EQ(s.entries, (std::vector<uint16_t>{0, 0, 12}));
+    ASSERT_EQ(s.texts.size(), 2u);
+    EXPECT_EQ(s.texts[0], "Hello; %d");
+    EXPECT_EQ(s.texts[1], "Bye\n");
+
+    LoadedFile f(ScriptFile_Build(s));
+    ASSERT_EQ(f.program.codeWordCount, expected.size());
+    for (size_t i = 0; i < expected.size(); i++) EXPECT_EQ(CodeWord(f.program, static_cast<int>(i)), expected[i]) << i;
+    EXPECT_EQ(Entry(f.program, 2), 12);
+    EXPECT_STREQ(Script_GetText(&f.program, 0), "Hello; %d");
+}
+
+TEST(ScriptAssembler, ErrorsNameTheLine) {
+    struct Case {
+        const char *source, *expected;
+    } cases[] = {
+        {"PUSH 1\nFROB 2\n", "line 2: unknown mnemonic"},
+        {"JUMP nowhere\n", "label nowhere is never bound"},
+        {"PUSH\n", "line 1: one number expected"},
+        {".entry 0 missing\n", "entry label missing unknown"},
+    };
+    for (const Case &c : cases) {
+        ScriptSource s;
+        std::string error;
+        EXPECT_FALSE(ScriptAsm_Assemble(c.source, &s, &error)) << c.source;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
