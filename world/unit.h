@@ -59,3 +59,6 @@ void Unit_PoolClear();
 void Unit_PoolRelist();
 
 uint8_t Unit_CurrentHouse(const Unit *unit);
+
+// UnitType whose name matches case-insensitively; -1 for none.
+int8_t Unit_TypeFromName(const char *name);
