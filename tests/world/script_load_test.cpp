@@ -194,6 +194,13 @@ TEST(ScriptLoad, ChunkLengthsBeyondTheFileAreRefused) {
     LoadedFile f(file.build());
     EXPECT_EQ(f.result, 0u);
     ExpectEmpty(f.program);
+
+    // A length that fits the file but runs past its end.
+    ChunkWriter cut("FORM", "EMC2");
+    cut.chunk("ORDR", Bytes{0, 0}).chunk("DATA", Bytes{0x80, 0, 0x80, 0}, 20);
+    LoadedFile g(cut.build());
+    EXPECT_EQ(g.result, 0u);
+    ExpectEmpty(g.program);
 }
 
 TEST(ScriptText, LookupStaysInsideTheChunk) {
