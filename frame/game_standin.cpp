@@ -3,4 +3,5 @@
 #include "frame/game.h"
 
 uint8_t g_enhancedRules = 1;
+uint8_t g_debugScenario;
 uint32_t g_playerHouseId = 0xFF;
