@@ -63,6 +63,10 @@ struct PoolFilter {
 // then also return records off the map, and unit caps do not apply.
 extern uint16_t g_loadInProgress;
 
+// The unit on the tile, else the structure there, else none; also none when
+// the cell's index names no record of its pool.
+Object *Object_AtTile(PackedTile tile);
+
 // Removes an entry from a pool's live list, closing the gap so that the others
 // keep their order; an entry that is not listed leaves the list unchanged.
 template <typename T>
