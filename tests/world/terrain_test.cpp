@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ static void FillGround(unsigned value)
 static unsigned G(int x, int y)
 {
     return g_mapTiles[Idx(x, y)].groundTileId;
+}
+
+struct Cell { int x, y; unsigned ground; };
+
+static void ExpectCells(std::initializer_list<Cell> cells)
+{
+    for (const Cell &c : cells) EXPECT_EQ(G(c.x, c.y), c.ground) << c.x << "," << c.y;
 }
 
 static std::vector<uint16_t> Grounds()
@@ -50,14 +58,9 @@ TEST(TerrainSteps, MidpointsReadZeroBelowTheMap) {
         for (int x = 0; x < 64; x += 4) g_mapTiles[Idx(x, y)].groundTileId = 8;
     Map_TerrainMidpoints();
     for (int y = 0; y <= 60; y++) ASSERT_EQ(G(9, y), 8u) << y;
-    // Under row 60 the points of row 64 read as 0 ...
-    EXPECT_EQ(G(8, 61), 6u);
-    EXPECT_EQ(G(8, 62), 4u);
-    EXPECT_EQ(G(8, 63), 2u);
-    // ... and column 0 is rewritten from the last block of the row.
-    EXPECT_EQ(G(0, 61), 6u);
-    EXPECT_EQ(G(0, 62), 6u);
-    EXPECT_EQ(G(0, 63), 4u);
+    // Under row 60 the points of row 64 read as 0, and column 0 is rewritten
+    // from the last block of the row.
+    ExpectCells({{8, 61, 6}, {8, 62, 4}, {8, 63, 2}, {0, 61, 6}, {0, 62, 6}, {0, 63, 4}});
 }
 
 TEST(TerrainSteps, SmoothingReadsOldValuesAndCountsOutsideAsTheTileItself) {
@@ -66,14 +69,9 @@ TEST(TerrainSteps, SmoothingReadsOldValuesAndCountsOutsideAsTheTileItself) {
     g_mapTiles[Idx(30, 30)].groundTileId = 9;
     g_mapTiles[Idx(63, 40)].groundTileId = 8;
     Map_TerrainSmooth();
-    EXPECT_EQ(G(0, 0), 6u);          // 9 itself, 5 outside as 9, 3 zeros: 54 / 9
-    EXPECT_EQ(G(1, 0), 1u);          // reads the old 9, not the new 6
-    EXPECT_EQ(G(1, 1), 1u);
-    EXPECT_EQ(G(30, 30), 1u);
-    EXPECT_EQ(G(29, 31), 1u);
-    EXPECT_EQ(G(28, 30), 0u);
-    EXPECT_EQ(G(63, 40), 3u);        // 8 and 3 outside as 8: 32 / 9
-    EXPECT_EQ(G(0, 41), 0u);         // no wrap across the edge
+    // (0,0): 9 itself and 5 outside as 9 over 9 cells; (1,0) reads the old 9,
+    // not the new 6; (63,40): 8 and 3 outside as 8; (0,41) has no wrap.
+    ExpectCells({{0, 0, 6}, {1, 0, 1}, {1, 1, 1}, {30, 30, 1}, {29, 31, 1}, {28, 30, 0}, {63, 40, 3}, {0, 41, 0}});
 }
 
 TEST(TerrainSteps, ClassThresholds) {
@@ -124,13 +122,7 @@ TEST(TerrainSteps, DepositAtTheLastColumnOrsIntoColumnZero) {
     g_mapTiles[Idx(63, 10)].groundTileId = 9;
     Map_DepositSpice(Idx(63, 10));
     // x + 1 = 64 is ORed with the row: rows 9, 10 and 11 land on (0, 9), (0, 11), (0, 11).
-    EXPECT_EQ(G(0, 9), 8u);
-    EXPECT_EQ(G(0, 10), 0u);
-    EXPECT_EQ(G(0, 11), 8u);
-    EXPECT_EQ(G(0, 12), 0u);
-    EXPECT_EQ(G(62, 9), 8u);
-    EXPECT_EQ(G(63, 11), 8u);
-    EXPECT_EQ(G(63, 10), 9u);
+    ExpectCells({{0, 9, 8}, {0, 10, 0}, {0, 11, 8}, {0, 12, 0}, {62, 9, 8}, {63, 11, 8}, {63, 10, 9}});
 
     // Row 0: the neighbours above are skipped.
     FillGround(0);
@@ -156,15 +148,8 @@ TEST(TerrainSteps, EdgeEntries) {
     g_mapTiles[Idx(40, 40)].groundTileId = 3;     // any other class: the mask alone
     g_mapTiles[Idx(41, 40)].groundTileId = 3;
     Map_TerrainEdges();
-    EXPECT_EQ(G(10, 10), 17u);
-    EXPECT_EQ(G(20, 10), 1u + 2);
-    EXPECT_EQ(G(21, 10), 33u);
-    EXPECT_EQ(G(30, 10), 49u + 1);
-    EXPECT_EQ(G(30, 9), 65u);
-    EXPECT_EQ(G(0, 0), 33u + 1 + 8);
-    EXPECT_EQ(G(40, 40), 2u);
-    EXPECT_EQ(G(41, 40), 8u);
-    EXPECT_EQ(G(11, 10), 0u);                     // sand ignores its mask
+    ExpectCells({{10, 10, 17}, {20, 10, 1 + 2}, {21, 10, 33}, {30, 10, 49 + 1}, {30, 9, 65}, {0, 0, 33 + 1 + 8},
+                 {40, 40, 2}, {41, 40, 8}, {11, 10, 0}});   // sand ignores its mask
 }
 
 TEST(TerrainSteps, FinishWritesGroupNineAndVeilsEveryCell) {
