@@ -76,3 +76,6 @@ void Map_TerrainClassify(uint8_t drawT, uint8_t drawD);
 void Map_TerrainSpiceFields();
 void Map_TerrainEdges();
 void Map_TerrainFinish();
+
+// The best free spice tile within the radius of the tile, or 0.
+PackedTile Map_FindNearestSpice(PackedTile tile, uint16_t radius);

@@ -3,6 +3,7 @@
 // structure, house and team modules.
 #pragma once
 
+#include "world/index.h"
 #include "world/script.h"
 #include "world/tile.h"
 
@@ -34,6 +35,10 @@ constexpr uint32_t OBJECTFLAGS_SAVE_MASK = 0x37FFF;
 
 uint32_t Object_FlagsToWord(ObjectFlags flags);
 ObjectFlags Object_FlagsFromWord(uint32_t word);
+
+// Distance in 1/256 tile from the object to the target; a structure target is
+// measured to its footprint tile facing the object.
+uint16_t Object_DistanceToTarget(const Object *object, EncodedIndex target);
 
 struct Object {
     uint16_t index;                 // own index in its pool

@@ -6,6 +6,8 @@
 #include "world/map.h"
 #include "world/tables.h"
 
+#include <strings.h>
+
 void Unit_MarkSeenByHouse(Unit *unit, uint8_t houseId)
 {
     if (unit == nullptr || houseId >= HOUSE_MAX) return;
@@ -27,4 +29,14 @@ void Unit_RevealTile(Unit *unit, PackedTile tile)
     Map_RevealTile(tile, Unit_CurrentHouse(unit));
     Map_QueueMinimapTile(tile);
     Map_InvalidateTile(tile, 1, false);
+}
+
+int8_t Unit_TypeFromName(const char *name)
+{
+    if (name == nullptr) return -1;
+    for (int i = 0; i < UNIT_MAX; i++) {
+        const char *typeName = g_unitTypeInfo[i].o.name;
+        if (typeName != nullptr && strcasecmp(typeName, name) == 0) return static_cast<int8_t>(i);
+    }
+    return -1;
 }
