@@ -19,7 +19,7 @@ enum Language : uint8_t {
 // The 10-byte settings record; in the file bytes 0-7 and the check byte are
 // scrambled, the language byte is plain.
 struct Settings {
-    uint8_t reserved[8];   // bytes 0-5 default 1, bytes 6-7 default 0; nothing reads them
+    uint8_t unused[8];     // bytes 0-5 default 1, bytes 6-7 default 0; nothing reads them
     uint8_t language;      // `Language`, 0 .. LANGUAGE_COUNT - 1
     uint8_t check;         // file only: low byte of the sum of bytes 0-7, scrambled
 };

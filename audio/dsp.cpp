@@ -1,0 +1,189 @@
+#include "audio/dsp.h"
+
+#include "audio/driver.h"
+#include "frame/bytereader.h"
+#include "frame/log.h"
+#include "platform/kai.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+// The fill callback shares these with the main thread without a lock: the
+// main thread changes them only while no voice stream exists (kaiClose
+// returned) or before kaiPlay; the state byte alone is touched by both
+// threads while a stream runs.
+static uint32_t s_voiceStream;
+static std::atomic<uint8_t> s_voiceState;
+static uint32_t s_voiceBytesLeft;
+static const uint8_t *s_voiceReadPointer;
+static uint8_t *s_voiceSamples;
+static uint32_t s_voiceCapacity;
+static uint32_t s_silentStream;
+static bool s_voiceGrowFailed;
+
+constexpr uint8_t VOC_BLOCK_SOUND = 1;
+
+static KaiSpec Dsp_Spec(uint32_t bits, uint32_t rate, uint32_t channels, uint32_t bufferSize, KaiFillCallback callback)
+{
+    KaiSpec spec{};
+    spec.deviceIndex = 0;
+    spec.type = 0;
+    spec.bitsPerSample = bits;
+    spec.samplingRate = rate;
+    spec.dataFormat = 0;
+    spec.channels = channels;
+    spec.numBuffers = 2;
+    spec.bufferSize = bufferSize;
+    spec.shareable = 1;
+    spec.callback = callback;
+    spec.callbackData = nullptr;
+    return spec;
+}
+
+static void Dsp_ResetVoice()
+{
+    s_voiceStream = 0;
+    s_voiceState = 0;
+    s_voiceBytesLeft = 0;
+    s_voiceReadPointer = nullptr;
+}
+
+uint8_t Dsp_Open()
+{
+    if (!Driver_IsRegistered(Driver_Get(DRIVER_MUSIC))) {
+        KaiSpec spec = Dsp_Spec(16, 22050, 2, 2048, Dsp_FillSilence);
+        if (kaiInit(0) != 0) {
+            Log_Error("kaiInit() failed!\n");
+            return 0;
+        }
+        if (kaiEnableSoftMixer(1, &spec) != 0) {
+            Log_Error("kaiInit() failed!\n");
+            kaiDone();
+            return 0;
+        }
+        KaiSpec obtained{};
+        if (kaiOpen(&spec, &obtained, &s_silentStream) == 0) {
+            kaiPlay(s_silentStream);
+        } else {
+            s_silentStream = 0;
+            Log_Error("kaiOpen() for ZERO failed!\n");
+        }
+    }
+    Dsp_ResetVoice();
+    std::free(s_voiceSamples);
+    s_voiceSamples = nullptr;
+    s_voiceCapacity = 0;
+    return 1;
+}
+
+void Dsp_Halt()
+{
+    kaiClose(s_voiceStream);
+    Dsp_ResetVoice();
+}
+
+// Finds the samples and time constant of the image's first block. False when
+// it is not sound data or does not fit the image (the latter with a warning).
+static bool Dsp_FirstBlock(const uint8_t *image, size_t size, std::span<const uint8_t> *samples, uint8_t *timeConstant)
+{
+    if (image == nullptr) return false;
+    ByteReader r(std::span<const uint8_t>(image, size));
+    r.seek(20);
+    r.seek(r.le16());
+    const uint8_t type = r.u8();
+    const uint32_t lengthLow = r.le16();
+    const uint32_t length = lengthLow | (static_cast<uint32_t>(r.u8()) << 16);
+    if (!r.ok) {
+        Log_Warning("Voice image of %zu bytes has no first block\n", size);
+        return false;
+    }
+    if (type != VOC_BLOCK_SOUND) return false;
+    if (length < 2 || !r.has(length)) {
+        Log_Warning("Voice block of length %u does not fit its image of %zu bytes\n", length, size);
+        return false;
+    }
+    *timeConstant = r.u8();
+    r.skip(1);
+    *samples = r.take(length - 2);
+    return true;
+}
+
+void Dsp_PlayVoc(const uint8_t *image, size_t size)
+{
+    Dsp_Halt();
+
+    uint8_t timeConstant = 0;
+    std::span<const uint8_t> samples;
+    if (!Dsp_FirstBlock(image, size, &samples, &timeConstant)) return;
+    const uint32_t count = static_cast<uint32_t>(samples.size());
+
+    if (count > s_voiceCapacity) {
+        uint8_t *grown = static_cast<uint8_t *>(std::malloc(count));
+        if (grown == nullptr) {
+            if (!s_voiceGrowFailed) Log_Error("No memory for a voice of %u samples\n", count);
+            s_voiceGrowFailed = true;
+            return;
+        }
+        std::free(s_voiceSamples);
+        s_voiceSamples = grown;
+        s_voiceCapacity = count;
+    }
+    if (count > 0) std::memcpy(s_voiceSamples, samples.data(), count);
+    s_voiceBytesLeft = count;
+
+    KaiSpec spec = Dsp_Spec(8, Dsp_VoiceRate(timeConstant), 1, 512, Dsp_FillVoice);
+    KaiSpec obtained{};
+    if (kaiOpen(&spec, &obtained, &s_voiceStream) != 0) {
+        Log_Error("kaiMixerStreamOpen() failed!\n");
+        Dsp_ResetVoice();
+        return;
+    }
+    s_voiceState = DSP_STATE_PLAYING;
+    s_voiceReadPointer = s_voiceSamples;
+    kaiPlay(s_voiceStream);
+}
+
+uint8_t Dsp_QueryState()
+{
+    if ((kaiStatus(s_voiceStream) & KAI_STATUS_PLAYING) == 0) return 0;
+    return s_voiceState;
+}
+
+void Dsp_Close()
+{
+    Dsp_Halt();
+    std::free(s_voiceSamples);
+    s_voiceSamples = nullptr;
+    s_voiceCapacity = 0;
+    kaiClose(s_silentStream);
+    s_silentStream = 0;
+    kaiDone();
+}
+
+uint32_t Dsp_FillVoice(void *, uint8_t *buffer, uint32_t size)
+{
+    const bool pending = s_voiceState != 0 && s_voiceBytesLeft != 0 && s_voiceReadPointer != nullptr;
+    if (!pending) {
+        std::memset(buffer, 128, size);
+        return 0;
+    }
+    if (s_voiceBytesLeft >= size) {
+        std::memcpy(buffer, s_voiceReadPointer, size);
+        s_voiceReadPointer += size;
+        s_voiceBytesLeft -= size;
+        return size;
+    }
+    std::memcpy(buffer, s_voiceReadPointer, s_voiceBytesLeft);
+    std::memset(buffer + s_voiceBytesLeft, 128, size - s_voiceBytesLeft);
+    s_voiceState = 0;
+    s_voiceBytesLeft = 0;
+    s_voiceReadPointer = nullptr;
+    return size;
+}
+
+uint32_t Dsp_FillSilence(void *, uint8_t *buffer, uint32_t size)
+{
+    std::memset(buffer, 0, size);
+    return size;
+}

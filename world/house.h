@@ -1,0 +1,50 @@
+// Houses: the six sides. This module holds the house record and its pool.
+#pragma once
+
+#include "world/object.h"
+
+#include <cstdint>
+
+constexpr uint16_t HOUSE_POOL_SIZE = 6;
+
+struct HouseFlags {
+    uint32_t used : 1;
+    uint32_t human : 1;
+    uint32_t isAttacked : 1;
+    uint32_t enemySighted : 1;      // computer houses act only once this is set
+    uint32_t radarOn : 1;
+};
+
+struct RebuildSlot {
+    uint16_t type;                  // StructureType; the slot is free while 0
+    uint16_t packedTile;
+};
+
+struct House {
+    uint8_t index;
+    uint16_t harvesterPending;
+    HouseFlags flags;
+    uint16_t unitCount;
+    uint16_t unitCountMax;
+    uint16_t seenEnemyUnits;
+    uint16_t seenAlliedUnits;
+    uint32_t ownedTypes;            // StructureType bits on the map
+    uint16_t credits;
+    uint16_t storage;
+    uint16_t powerOutput;
+    uint16_t powerUsage;
+    uint16_t windtrapCount;
+    uint16_t creditsQuota;
+    WorldPos basePosition;
+    uint16_t enemyWarningCountdown;
+    uint16_t wormWarningCountdown;
+    uint16_t attackWarningCountdown;
+    uint16_t starportCountdown;
+    uint16_t starportOrderHead;     // first ordered unit, chained by linkedIndex; 0xFFFF none
+    RebuildSlot rebuildSlots[5];
+};
+
+House *House_PoolGet(uint8_t index);
+House *House_PoolFindNext(PoolFilter *filter);
+House *House_PoolAllocate(uint8_t index);
+void House_PoolClear();
