@@ -3,6 +3,7 @@
 #include "frame/config.h"
 #include "frame/file_pak.h"
 #include "frame/log.h"
+#include "frame/sys.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -177,7 +178,7 @@ uint8_t File_Open(uint8_t dir, const char *name, uint8_t mode)
         return FILE_HANDLE_NONE;
     }
     Log_Error("Unable to open file '%s'.\n", name != nullptr ? name : "");
-    exit(1);
+    Sys_Exit(1);
 }
 
 static void File_CloseSlot(FileSlot *slot)
@@ -319,7 +320,7 @@ static uint8_t *File_Allocate(size_t size)
     uint8_t *buffer = static_cast<uint8_t *>(malloc(size));
     if (buffer != nullptr) return buffer;
     Log_Error("Cannot allocate %zu bytes\n", size);
-    exit(1);
+    Sys_Exit(1);
 }
 
 uint8_t *File_ReadWholeFile(const char *name, uint32_t *size)

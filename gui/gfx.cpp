@@ -1,5 +1,6 @@
 #include "gui/gfx.h"
 
+#include "frame/log.h"
 #include "gui/palette.h"
 #include "video/video.h"
 
@@ -29,7 +30,10 @@ bool GFX_InitScreens()
 {
     memset(g_displayedPalette, 0xFF, sizeof(g_displayedPalette));
     if (s_workBlock == nullptr) s_workBlock = static_cast<uint8_t *>(calloc(1, WORK_BLOCK_SIZE));
-    if (s_workBlock == nullptr) return false;
+    if (s_workBlock == nullptr) {
+        Log_Error("Could not allocate %u bytes of memory\n", static_cast<unsigned>(WORK_BLOCK_SIZE));
+        return false;
+    }
     s_screenPointers[0] = Video_GetDisplayBuffer(64000);
     for (int i = 0; i < 3; i++) s_screenPointers[i + 1] = s_workBlock + s_workOffsets[i];
     s_selectedScreen = 0;

@@ -64,30 +64,32 @@ inline uint8_t Sprite_ApplyTable(const DrawState &s, uint8_t p)
     return p;
 }
 
+template <uint16_t MODE>
 inline void Sprite_Plot(DrawState &s, uint8_t *d, uint8_t p)
 {
-    switch (s.mode) {
-    case 0x000: *d = p; break;
-    case 0x100: *d = Sprite_ApplyTable(s, p); break;
-    case 0x200:
-    case 0x600:
+    if constexpr (MODE == 0x000) {
+        *d = p;
+    } else if constexpr (MODE == 0x100) {
+        *d = Sprite_ApplyTable(s, p);
+    } else if constexpr (MODE == 0x200 || MODE == 0x600) {
         s.acc = static_cast<uint16_t>(s.acc + s.amount);
         if (s.acc >= 256) {
             s.acc &= 255;
             *d = d[s.offset];
         } else {
-            *d = s.mode == 0x600 ? Sprite_Remap(s, p) : p;
+            *d = MODE == 0x600 ? Sprite_Remap(s, p) : p;
         }
-        break;
-    case 0x300:
-    case 0x700: *d = Sprite_ApplyTable(s, *d); break;
-    case 0x400: *d = Sprite_Remap(s, p); break;
-    case 0x500: *d = Sprite_ApplyTable(s, Sprite_Remap(s, p)); break;
-    default: break;
+    } else if constexpr (MODE == 0x300 || MODE == 0x700) {
+        *d = Sprite_ApplyTable(s, *d);
+    } else if constexpr (MODE == 0x400) {
+        *d = Sprite_Remap(s, p);
+    } else if constexpr (MODE == 0x500) {
+        *d = Sprite_ApplyTable(s, Sprite_Remap(s, p));
     }
 }
 
 // Draws `count` source pixels from the cursor, moving d by step per pixel.
+template <uint16_t MODE>
 void Sprite_DrawRun(DrawState &s, PixelCursor &c, uint8_t *d, int step, uint32_t count)
 {
     uint32_t i = 0;
@@ -106,11 +108,19 @@ void Sprite_DrawRun(DrawState &s, PixelCursor &c, uint8_t *d, int step, uint32_t
             c.run = *c.p++;
             continue;
         }
-        Sprite_Plot(s, d, b);
+        Sprite_Plot<MODE>(s, d, b);
         d += step;
         i++;
     }
 }
+
+using DrawRunProc = void (*)(DrawState &, PixelCursor &, uint8_t *, int, uint32_t);
+
+// Modes 0x000 to 0x700; the mode is chosen once per call, not per pixel.
+constexpr DrawRunProc s_drawRuns[8] = {
+    Sprite_DrawRun<0x000>, Sprite_DrawRun<0x100>, Sprite_DrawRun<0x200>, Sprite_DrawRun<0x300>,
+    Sprite_DrawRun<0x400>, Sprite_DrawRun<0x500>, Sprite_DrawRun<0x600>, Sprite_DrawRun<0x700>,
+};
 
 }  // namespace
 
@@ -257,6 +267,7 @@ void Draw_SpriteArgs(ScreenId screen, const Sprite *sprite, int x, int y, uint16
     PixelCursor cursor{sprite + streamStart, sprite + recordSize};
     cursor.skip(skipRows * width);
 
+    const DrawRunProc drawRun = s_drawRuns[s.mode >> 8];
     uint32_t accY = 0;
     int drawnRows = 0;
     while (drawnRows < H && !cursor.broken) {
@@ -270,7 +281,7 @@ void Draw_SpriteArgs(ScreenId screen, const Sprite *sprite, int x, int y, uint16
             accY -= 256;
             rowCursor = cursor;
             rowCursor.skip(before);
-            Sprite_DrawRun(s, rowCursor, rowStart, step, drawn);
+            drawRun(s, rowCursor, rowStart, step, drawn);
             rowCursor.skip(after);
             rowStart += rowStep;
             drawnRows++;

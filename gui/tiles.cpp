@@ -5,6 +5,7 @@
 #include "frame/file_chunk.h"
 #include "frame/game.h"
 #include "frame/log.h"
+#include "frame/sys.h"
 #include "gui/gfx.h"
 #include "gui/sprites.h"
 
@@ -116,7 +117,7 @@ void Sprites_LoadIconFile()
     uint8_t handle = File_OpenChunkFile(FILE_DIR_DATA, "ICON.ICN");
     if (handle == FILE_HANDLE_NONE) {
         Log_Error("ICON.ICN is not a chunked file\n");
-        exit(1);
+        Sys_Exit(1);
     }
     uint32_t ssetLength = File_FindChunk(handle, "SSET");
     uint32_t rtblLength = File_FindChunk(handle, "RTBL");
@@ -147,7 +148,7 @@ void Sprites_LoadIconFile()
     for (uint16_t i = 0; map != nullptr && i < count; i++) map[i] = Read_LE16(reinterpret_cast<uint8_t *>(map + i));
     if (!Sprites_SetTileGroupMap(map, count)) {
         Log_Error("ICON.MAP is damaged\n");
-        exit(1);
+        Sys_Exit(1);
     }
 }
 

@@ -11,6 +11,19 @@ static_assert(std::numeric_limits<long double>::digits == 64, "the YUV table nee
 
 static uint32_t *s_yuvTable = nullptr;
 
+// Truncation toward zero without the control-word switches that a plain
+// conversion costs on the x87 (they made building the table ten times
+// slower): adding and removing 1.5 x 2^63 rounds to an integer under the
+// default rounding, then one step toward zero corrects it. Exact for the
+// small values here; the integer is then converted without rounding.
+static int32_t Truncate(long double x)
+{
+    const long double big = 13835058055282163712.0L;
+    long double r = (x + big) - big;
+    if (x >= 0 ? r > x : r < x) r += x >= 0 ? -1 : 1;
+    return static_cast<int32_t>(static_cast<double>(r));
+}
+
 static uint32_t YuvOf(uint32_t index)
 {
     long double R = ((index >> 12) * 65) >> 4;
@@ -20,7 +33,7 @@ static uint32_t YuvOf(uint32_t index)
     long double Y = ((long double)0.299 * R + (long double)0.587 * G) + (long double)0.114 * B;
     long double U = ((long double)-0.169 * R - (long double)0.331 * G) + (long double)0.5 * B;
     long double V = ((long double)0.5 * R - (long double)0.419 * G) - (long double)0.081 * B;
-    int32_t y = static_cast<int32_t>(Y), u = static_cast<int32_t>(U), v = static_cast<int32_t>(V);
+    int32_t y = Truncate(Y), u = Truncate(U), v = Truncate(V);
     return static_cast<uint32_t>((y << 16) + ((u + 128) << 8) + (v + 128));
 }
 
@@ -48,8 +61,11 @@ uint32_t Scale_LookupYuv(uint32_t colour)
 
 void Scale_HqPrepareColours(const uint32_t *palette, HqColours *out)
 {
+    uint32_t yuv[256];
     for (int i = 0; i < 256; i++) {
         out->colour[i] = palette[i];
-        out->yuv[i] = Scale_LookupYuv(palette[i]);
+        yuv[i] = Scale_LookupYuv(palette[i]);
     }
+    for (int i = 0; i < 256; i++)
+        for (int j = 0; j < 256; j++) out->differ[i][j] = Scale_YuvDiffer(yuv[i], yuv[j]);
 }

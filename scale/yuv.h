@@ -24,36 +24,40 @@ constexpr bool Scale_YuvDiffer(uint32_t a, uint32_t b)
     return (y < 0 ? -y : y) > 0x300000 || (u < 0 ? -u : u) > 0x700 || (v < 0 ? -v : v) > 6;
 }
 
-// The palette of one filter call with each entry's YUV value looked up once,
-// so that the per-pixel work is two array reads per new neighbour.
+// The palette of one filter call: its colours, and for every two indices
+// whether their colours differ visibly, found once per call so that the
+// per-pixel work is table reads. Equal colours have equal YUV values, so the
+// test of the YUV values alone gives both the pattern bits (which skip the
+// test for equal colours) and the further pair tests of the case tables.
 struct HqColours {
     uint32_t colour[256];
-    uint32_t yuv[256];
+    uint8_t differ[256][256];
 };
 
 void Scale_HqPrepareColours(const uint32_t *palette, HqColours *out);
 
-// The nine colours of a neighbourhood and their YUV values, numbered w1..w9
-// in reading order (index 0 unused) so code reads like the filters' rules.
+// The nine palette indices of a neighbourhood and their colours, numbered
+// w1..w9 in reading order (index 0 unused) so code reads like the rules.
 struct HqWindow {
+    uint8_t index[10];
     uint32_t w[10];
-    uint32_t yuv[10];
 };
 
-inline uint8_t Scale_HqPattern(const HqWindow &win)
+inline bool Scale_HqDiffer(const HqColours &c, const HqWindow &win, int a, int b)
 {
-    static constexpr int kNeighbour[8] = {1, 2, 3, 4, 6, 7, 8, 9};
-    uint8_t pattern = 0;
-    for (int bit = 0; bit < 8; bit++) {
-        int k = kNeighbour[bit];
-        // Equal colours need no test; this also keeps colours that differ
-        // only in alpha (same YUV value) from ever setting a bit.
-        if (win.w[k] != win.w[5] && Scale_YuvDiffer(win.yuv[5], win.yuv[k])) pattern |= static_cast<uint8_t>(1u << bit);
-    }
-    return pattern;
+    return c.differ[win.index[a]][win.index[b]] != 0;
 }
 
-// Walks the image in row-major order with the sliding window and calls
+inline uint8_t Scale_HqPattern(const HqColours &c, const HqWindow &win)
+{
+    const uint8_t *d = c.differ[win.index[5]];
+    const uint8_t *i = win.index;
+    return static_cast<uint8_t>(d[i[1]] | d[i[2]] << 1 | d[i[3]] << 2 | d[i[4]] << 3 | d[i[6]] << 4 | d[i[7]] << 5 |
+                                d[i[8]] << 6 | d[i[9]] << 7);
+}
+
+// Walks the image in row-major order with the window sliding along each row
+// (only the new right-hand column is read) and calls
 // visit(window, pattern, x, y) for every source pixel. A height or width of
 // 0 or less visits nothing.
 template <class Visit>
@@ -67,24 +71,24 @@ void Scale_HqWalk(const uint8_t *src, int32_t srcPitch, int32_t width, int32_t h
         const uint8_t *above = y == 0 ? own : own - srcPitch;
         const uint8_t *below = y == height - 1 ? own : own + srcPitch;
         auto load = [&](int slot, int32_t x) {
+            win.index[slot] = above[x];
+            win.index[slot + 3] = own[x];
+            win.index[slot + 6] = below[x];
             win.w[slot] = c.colour[above[x]];
-            win.yuv[slot] = c.yuv[above[x]];
             win.w[slot + 3] = c.colour[own[x]];
-            win.yuv[slot + 3] = c.yuv[own[x]];
             win.w[slot + 6] = c.colour[below[x]];
-            win.yuv[slot + 6] = c.yuv[below[x]];
         };
         load(2, 0);
         load(1, 0);
         load(3, width > 1 ? 1 : 0);
         for (int32_t x = 0;;) {
-            visit(static_cast<const HqWindow &>(win), Scale_HqPattern(win), x, y);
+            visit(static_cast<const HqWindow &>(win), Scale_HqPattern(c, win), x, y);
             if (++x == width) break;
             for (int slot = 1; slot <= 7; slot += 3) {
+                win.index[slot] = win.index[slot + 1];
+                win.index[slot + 1] = win.index[slot + 2];
                 win.w[slot] = win.w[slot + 1];
-                win.yuv[slot] = win.yuv[slot + 1];
                 win.w[slot + 1] = win.w[slot + 2];
-                win.yuv[slot + 1] = win.yuv[slot + 2];
             }
             if (x + 1 < width) load(3, x + 1);
         }

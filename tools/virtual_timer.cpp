@@ -2,13 +2,12 @@
 
 #include "frame/timer.h"
 
-static uint32_t s_nowMs = 1000;
 static uint64_t s_nowUs = 1000000;
 static uint64_t s_lastPeriodUs = 1000000;
-static uint32_t s_stepMs = 17;
+static uint32_t s_stepUs = 8333;
 static uint32_t s_blockingWaits;
 
-static uint32_t VirtualTimer_Now() { return s_nowMs; }
+static uint32_t VirtualTimer_Now() { return static_cast<uint32_t>(s_nowUs / 1000); }
 static bool VirtualTimer_Start()
 {
     s_lastPeriodUs = s_nowUs;
@@ -20,7 +19,7 @@ static uint32_t VirtualTimer_Periods(bool block)
 {
     if (block) {
         s_blockingWaits++;
-        if (s_nowUs - s_lastPeriodUs < 8333) VirtualTimer_Advance(s_stepMs);
+        if (s_nowUs - s_lastPeriodUs < 8333) s_nowUs += s_stepUs;
     }
     uint32_t periods = static_cast<uint32_t>((s_nowUs - s_lastPeriodUs) / 8333);
     s_lastPeriodUs += static_cast<uint64_t>(periods) * 8333;
@@ -31,15 +30,20 @@ static const TimerSource s_virtualSource = {VirtualTimer_Now, VirtualTimer_Start
 
 void VirtualTimer_Install(uint32_t stepMs)
 {
-    s_stepMs = stepMs;
+    s_stepUs = stepMs * 1000;
+    Timer_SetSource(&s_virtualSource);
+}
+
+void VirtualTimer_InstallPeriodic()
+{
+    s_stepUs = 8333;
     Timer_SetSource(&s_virtualSource);
 }
 
 void VirtualTimer_Advance(uint32_t ms)
 {
-    s_nowMs += ms;
     s_nowUs += static_cast<uint64_t>(ms) * 1000;
 }
 
-uint32_t VirtualTimer_NowMs() { return s_nowMs; }
+uint32_t VirtualTimer_NowMs() { return VirtualTimer_Now(); }
 uint32_t VirtualTimer_BlockingWaits() { return s_blockingWaits; }

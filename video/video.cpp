@@ -11,6 +11,7 @@
 #include "frame/input.h"
 #include "frame/log.h"
 #include "frame/mouse.h"
+#include "frame/sys.h"
 #include "frame/timer.h"
 #include "gui/gfx.h"
 
@@ -254,7 +255,7 @@ void Video_PollAndPresent()
         case SDL_QUIT:
             s_pollBusy = 0;
             Game_Shutdown();
-            exit(0);
+            Sys_Exit(0);
         case SDL_WINDOWEVENT:
             // The picture already in the texture goes up again; the frame's
             // changes wait for the next tick.

@@ -31,3 +31,6 @@ Structure *Structure_PoolAllocate(uint16_t index, uint8_t type);
 void Structure_PoolFree(Structure *structure);
 void Structure_PoolClear();
 void Structure_PoolRelist();
+
+// StructureType whose name matches case-insensitively; -1 for none.
+int8_t Structure_TypeFromName(const char *name);

@@ -165,6 +165,7 @@ TEST_F(Drawer, ShimmerTakesTheBackgroundAtTheBlurOffset) {
     EXPECT_EQ(Bytes(s + 10 * 320, s + 10 * 320 + 4), (Bytes{1, 0x84, 3, 0x86}));
     EXPECT_EQ(Bytes(s + 11 * 320, s + 11 * 320 + 4), (Bytes{5, 0x94, 7, 0x96}));
     // Second call: offset 2; the default amount shimmers every pixel.
+    // (Mode 0x600, below, remaps the pixels it does not shimmer.)
     Draw_Sprite(0, record.data(), 0, 11, 0, DRAWSPRITE_BLUR);
     EXPECT_EQ(Bytes(s + 11 * 320, s + 11 * 320 + 4), (Bytes{7, 0x96, 0x94, 0x95}));
 }
@@ -180,4 +181,17 @@ TEST_F(Drawer, ScaledHeightRepeatsRowsAndNeverOverrunsTheStream) {
     record[2] = 40;
     Draw_Sprite(0, record.data(), 0, 20, 0, 0);
     EXPECT_EQ(s[20 * 320 + 1], 17);
+}
+
+TEST_F(Drawer, ShimmerWithRemapRecoloursThePixelsItKeeps) {
+    SpriteImage image;
+    image.width = 4;
+    image.rows = 1;
+    image.pixels = {1, 2, 3, 4};
+    for (int i = 0; i < 16; i++) image.colourTable.push_back(static_cast<uint8_t>(0x40 + i));
+    Bytes record = Sprite_BuildRecord(image);
+    uint8_t *s = GFX_GetScreenBuffer(0);
+    for (int i = 0; i < 8; i++) s[i] = static_cast<uint8_t>(0x80 + i);
+    Draw_Sprite(0, record.data(), 0, 0, 0, DRAWSPRITE_BLUR | DRAWSPRITE_BLUR_AMOUNT, 128);   // offset 3
+    EXPECT_EQ(Bytes(s, s + 4), (Bytes{0x41, 0x84, 0x43, 0x86}));
 }

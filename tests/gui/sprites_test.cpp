@@ -165,21 +165,32 @@ TEST(Pictures, LoadFromTheDataDirectoryAndPrepareRegions) {
     GFX_FreeScreens();
 }
 
-TEST(Pictures, AbsurdRegionCountsAreRefused) {
-    TempTree tree;
-    tree.write("data/RGNCLK.CPS", Cps_Write(Bytes(64000, 1), 0));
-    tree.write("data/REGIONB.INI", std::string("[INFO]\nTOTAL REGIONS=65000\n"));
-    ASSERT_TRUE(File_Init());
-    ASSERT_TRUE(TestScreens_Init());
-    Screen_FillCanary(3, 0xA3);
-    g_playerHouseId = 0;
-    StderrCapture capture;
-    Sprites_PrepareRegionData();
-    EXPECT_NE(capture.text().find("do not fit"), std::string::npos);
-    EXPECT_EQ(g_regionTable[0] | g_regionTable[1] << 8, 0);
-    for (int i = 0; i < 64781; i++) ASSERT_EQ(GFX_GetScreenBuffer(3)[i], 0xA3);
-    File_Uninit();
-    GFX_FreeScreens();
+TEST(Pictures, OversizedRegionFilesAndCountsAreRefused) {
+    struct Case { const char *name; std::string ini; const char *message; };
+    const Case cases[] = {
+        {"absurd count", "[INFO]\nTOTAL REGIONS=65000\n", "do not fit"},
+        {"oversized text", "[INFO]\nTOTAL REGIONS=2\n" + std::string(30000, ';'), "does not fit"},
+        {"no count", "[INFO]\n", nullptr},
+    };
+    for (const Case &c : cases) {
+        TempTree tree;
+        tree.write("data/RGNCLK.CPS", Cps_Write(Bytes(64000, 1), 0));
+        tree.write("data/REGIONB.INI", c.ini);
+        ASSERT_TRUE(File_Init());
+        ASSERT_TRUE(TestScreens_Init());
+        Screen_FillCanary(3, 0xA3);
+        g_playerHouseId = 0;
+        StderrCapture capture;
+        Sprites_PrepareRegionData();
+        std::string err = capture.text();
+        if (c.message != nullptr) {
+            EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
+        }
+        EXPECT_EQ(g_regionTable[0] | g_regionTable[1] << 8, 0) << c.name;
+        for (int i = 0; i < 64781; i++) ASSERT_EQ(GFX_GetScreenBuffer(3)[i], 0xA3) << c.name;
+        File_Uninit();
+        GFX_FreeScreens();
+    }
 }
 
 TEST_F(SpriteSets, LoadAllFollowsTheFixedOrder) {

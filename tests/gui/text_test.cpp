@@ -1,8 +1,11 @@
+#include "frame/file.h"
+#include "frame/settings.h"
 #include "gui/font.h"
 #include "gui/gfx.h"
 #include "gui/text.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/test_screens.h"
+#include "tools/temptree.h"
 
 #include <gtest/gtest.h>
 
@@ -179,4 +182,46 @@ TEST_F(Text, BreakLinesInPlace) {
         EXPECT_EQ(Text_BreakLines(buffer, c.maxWidth, c.delimiter), c.lines) << c.text;
         EXPECT_EQ(std::string(buffer, length), std::string(c.after, length)) << c.text;
     }
+}
+
+TEST_F(Text, FixedPitchAndBanner) {
+    Text_DrawFixedPitch("aa", 0, 0, 15, 0, 10);
+    EXPECT_EQ(At(0, 1), 15);
+    EXPECT_EQ(At(10, 1), 15);
+    EXPECT_EQ(At(4, 1), 0xEE);
+
+    g_smallFont = font;
+    Screen_FillCanary(0, 0xEE);
+    Text_DrawBanner("%s%n", 50);             // a data text is never a format
+    uint16_t w = Font_MeasureString("%s%n");
+    EXPECT_EQ(At(156 - w / 2, 50), 116);
+    EXPECT_EQ(At(164 + w / 2, 56), 116);
+    EXPECT_EQ(At(155 - w / 2, 50), 0xEE);
+    g_smallFont = nullptr;
+}
+
+TEST(Fonts, LoadAllNeedsOnlyTheMainFont) {
+    std::vector<FntGlyph> glyphs(70, FntGlyph{2, 0, {Bytes{1, 1}}});
+    for (uint8_t language : {0, 2}) {
+        TempTree tree;
+        tree.write("data/new8p.fnt", Fnt_Write(8, glyphs));
+        tree.write("data/new6p.fnt", Fnt_Write(6, glyphs));
+        tree.write("data/new6pg.fnt", Fnt_Write(7, glyphs));
+        ASSERT_TRUE(File_Init());
+        g_settings.language = language;
+        EXPECT_TRUE(Font_LoadAll());
+        EXPECT_EQ(g_cutsceneFont, nullptr);          // INTRO.FNT is missing
+        ASSERT_NE(g_smallFont, nullptr);
+        EXPECT_EQ(g_smallFont->height, language == 2 ? 7 : 6);
+        EXPECT_EQ(g_mainFont->height, 8);
+        Font_FreeAll();
+        EXPECT_EQ(g_mainFont, nullptr);
+        File_Uninit();
+    }
+    TempTree tree;
+    tree.write("data/new6p.fnt", Fnt_Write(6, glyphs));
+    ASSERT_TRUE(File_Init());
+    EXPECT_FALSE(Font_LoadAll());
+    Font_FreeAll();
+    File_Uninit();
 }

@@ -29,6 +29,21 @@ TEST_F(YuvTable, EntriesCarryTheExtendedPrecisionRounding) {
         EXPECT_EQ(Scale_LookupYuv(Colour6(c.r6, c.g6, c.b6)), c.yuv) << c.r6 << "/" << c.g6 << "/" << c.b6;
 }
 
+// Every entry is the extended-precision value truncated toward zero, as a
+// plain conversion gives it (the table is built with a faster truncation).
+TEST_F(YuvTable, EveryEntryIsTheTruncatedExtendedPrecisionValue) {
+    int wrong = 0;
+    for (uint32_t i = 0; i < 0x40000; i++) {
+        long double R = ((i >> 12) * 65) >> 4, G = (((i >> 6) & 63) * 65) >> 4, B = ((i & 63) * 65) >> 4;
+        int32_t y = (int32_t)(((long double)0.299 * R + (long double)0.587 * G) + (long double)0.114 * B);
+        int32_t u = (int32_t)(((long double)-0.169 * R - (long double)0.331 * G) + (long double)0.5 * B);
+        int32_t v = (int32_t)(((long double)0.5 * R - (long double)0.419 * G) - (long double)0.081 * B);
+        uint32_t expected = (uint32_t)((y << 16) + ((u + 128) << 8) + (v + 128));
+        if (Scale_LookupYuv(Colour6(i >> 12, (i >> 6) & 63, i & 63)) != expected && wrong++ < 5) ADD_FAILURE() << std::hex << i;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(YuvTable, OnlyTheTopSixBitsOfEachChannelCountAndAlphaNone) {
     EXPECT_EQ(Scale_LookupYuv(0xFF413F3F), Scale_LookupYuv(Colour6(16, 15, 15)));
     EXPECT_EQ(Scale_LookupYuv(0xFF413F3F), Scale_LookupYuv(0x00403C3C));
@@ -138,15 +153,21 @@ TEST_F(YuvTable, SlidingWindowEqualsGatheringAfresh) {
     Scale_HqPrepareColours(pal.c, &colours);
     int visited = 0;
     Scale_HqWalk(img.data(), w, w, h, colours, [&](const HqWindow &win, uint8_t pattern, int x, int y) {
-        HqWindow fresh;
+        // Gathered afresh, and the pattern formed as described: equal
+        // colours skip the test, others compare their YUV values.
+        uint8_t expected = 0;
+        const int kBit[10] = {0, 0, 1, 2, 3, -1, 4, 5, 6, 7};
         for (int k = 1; k <= 9; k++) {
             int cx = std::clamp(x + (k - 1) % 3 - 1, 0, w - 1), cy = std::clamp(y + (k - 1) / 3 - 1, 0, h - 1);
-            fresh.w[k] = pal.c[img[cy * w + cx]];
-            fresh.yuv[k] = Scale_LookupYuv(fresh.w[k]);
-            EXPECT_EQ(win.w[k], fresh.w[k]) << x << "," << y << " w" << k;
-            EXPECT_EQ(win.yuv[k], fresh.yuv[k]) << x << "," << y << " w" << k;
+            uint8_t index = img[cy * w + cx];
+            EXPECT_EQ(win.index[k], index) << x << "," << y << " w" << k;
+            EXPECT_EQ(win.w[k], pal.c[index]) << x << "," << y << " w" << k;
+            uint8_t centre = img[y * w + x];
+            if (k != 5 && pal.c[index] != pal.c[centre] &&
+                Scale_YuvDiffer(Scale_LookupYuv(pal.c[centre]), Scale_LookupYuv(pal.c[index])))
+                expected |= (uint8_t)(1 << kBit[k]);
         }
-        EXPECT_EQ(pattern, Scale_HqPattern(fresh));
+        EXPECT_EQ(pattern, expected) << x << "," << y;
         visited++;
     });
     EXPECT_EQ(visited, w * h);
