@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "frame/config.h"
 #include "tests/video/video_helpers.h"
+#include "tools/temptree.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -172,4 +174,20 @@ TEST(VideoFullScreen, TogglingTwiceReturnsToTheWindow)
     Video_ToggleFullScreen();
     EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
     Video_Close();
+}
+
+TEST(VideoFullScreen, ConfigurationOpensFullScreenAndTheFirstToggleLeavesIt)
+{
+    for (const char *value : {"1", "-3"}) {
+        TempTree tree;
+        tree.write("tarmisol.ini", std::string("[tarmisol]\r\nfullscreen=") + value + "\r\n");
+        ASSERT_TRUE(Config_Load());
+        ASSERT_EQ(Video_Open(2, 0), 1);
+        SDL_Window *window = DisplayWindow();
+        EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u) << value;
+        Video_ToggleFullScreen();
+        EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u) << value;
+        Video_Close();
+        Config_Free();
+    }
 }
