@@ -46,7 +46,7 @@ static int32_t Video_LogicalScale()
     return s_scaleFilter == 0 ? 1 : s_scaleFactor;
 }
 
-// Releases whatever an open, complete or not, has created.
+// Releases the window objects and the frame buffer, whichever exist.
 static void Video_Release()
 {
     // The hq filters' colour table is released here once the hq path exists.
@@ -58,7 +58,15 @@ static void Video_Release()
     s_renderer = nullptr;
     if (s_window != nullptr) SDL_DestroyWindow(s_window);
     s_window = nullptr;
-    SDL_Quit();
+}
+
+// A failed open leaves SDL's other parts running: the sound opened before
+// the display and is still playing.
+static uint8_t Video_FailOpen()
+{
+    Video_Release();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return 0;
 }
 
 // A failed open takes down what it created, so that nothing is left behind
@@ -77,7 +85,6 @@ uint8_t Video_Open(int32_t factor, int32_t filter)
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         Log_Error("Could not initialize SDL: %s\n", SDL_GetError());
-        Video_Release();
         return 0;
     }
 
@@ -89,8 +96,7 @@ uint8_t Video_Open(int32_t factor, int32_t filter)
     }
     if (SDL_CreateWindowAndRenderer(320 * factor, 200 * factor, flags, &s_window, &s_renderer) != 0) {
         Log_Error("Could not set resolution: %s\n", SDL_GetError());
-        Video_Release();
-        return 0;
+        return Video_FailOpen();
     }
     SDL_SetWindowTitle(s_window, g_windowTitle);
 
@@ -101,19 +107,16 @@ uint8_t Video_Open(int32_t factor, int32_t filter)
     s_displayBuffer = static_cast<uint8_t *>(calloc(VIDEO_BUFFER_SIZE, 1));
     if (s_displayBuffer == nullptr) {
         Log_Error("Could not allocate %d bytes of memory\n", static_cast<int>(VIDEO_BUFFER_SIZE));
-        Video_Release();
-        return 0;
+        return Video_FailOpen();
     }
     if (SDL_RenderSetLogicalSize(s_renderer, width, height) != 0) {
         Log_Error("Could not set logical size: %s\n", SDL_GetError());
-        Video_Release();
-        return 0;
+        return Video_FailOpen();
     }
     s_texture = SDL_CreateTexture(s_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (s_texture == nullptr) {
         Log_Error("Could not create texture: %s\n", SDL_GetError());
-        Video_Release();
-        return 0;
+        return Video_FailOpen();
     }
     SDL_ShowCursor(0);
     SDL_SetRenderDrawColor(s_renderer, 0, 0, 0, 255);
@@ -133,6 +136,7 @@ void Video_Close()
 {
     s_videoOpen = 0;
     Video_Release();
+    SDL_Quit();
 }
 
 uint8_t *Video_GetDisplayBuffer(uint32_t size)
