@@ -6,6 +6,7 @@
 #include "tools/chunk.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/scriptasm.h"
+#include "tools/test_screens.h"
 #include "tools/temptree.h"
 #include "world/script.h"
 
@@ -45,7 +46,7 @@ struct Tiles : testing::Test {
         tree.write("data/ICON.ICN", TwoTiles());
         tree.write("data/ICON.MAP", GroupMap());
         ASSERT_TRUE(File_Init());
-        ASSERT_TRUE(GFX_InitScreens());
+        ASSERT_TRUE(TestScreens_Init());
         Screen_FillCanary(0, 0xEE);
         Sprites_InvalidateIcons();
         Sprites_LoadIconFile();
