@@ -146,7 +146,7 @@ void Driver_CloseAll()
             buffer.state = nullptr;
         }
     }
-    if (music->contents != effects->contents) Driver_DetachFile(music);
+    Driver_DetachFile(music);
     Driver_DetachFile(effects);
     Driver_ReleaseSlot(effects);
     *music = *effects;
@@ -179,19 +179,23 @@ const char *Driver_ResolveFileName(const char *name, const Driver *driver)
     return nullptr;
 }
 
-// Forgets the file without freeing it: the other MIDI record still holds it.
-static void Driver_ForgetFile(Driver *driver)
+// True when the other MIDI record holds the same image: then only the last
+// of the two to let go of it frees it.
+static bool Driver_IsShared(const Driver *driver)
 {
-    driver->contents = nullptr;
-    driver->contentsSize = 0;
-    driver->filename[0] = '\0';
-    driver->contentsOwned = 0;
+    const Driver *music = Driver_Get(DRIVER_MUSIC);
+    const Driver *effects = Driver_Get(DRIVER_EFFECTS);
+    const Driver *other = driver == music ? effects : driver == effects ? music : nullptr;
+    return other != nullptr && driver->contents != nullptr && other->contents == driver->contents;
 }
 
 void Driver_DetachFile(Driver *driver)
 {
-    if (driver->contentsOwned != 0) std::free(driver->contents);
-    Driver_ForgetFile(driver);
+    if (driver->contentsOwned != 0 && !Driver_IsShared(driver)) std::free(driver->contents);
+    driver->contents = nullptr;
+    driver->contentsSize = 0;
+    driver->filename[0] = '\0';
+    driver->contentsOwned = 0;
 }
 
 void Driver_AttachFile(const char *name, Driver *driver)
@@ -210,9 +214,7 @@ void Driver_AttachFile(const char *name, Driver *driver)
 // the other record already holds the same file, so it is read only once.
 static void Driver_AttachMidiFile(const char *name, Driver *driver, const Driver *other)
 {
-    if (driver->contents == other->contents) Driver_ForgetFile(driver);
-    else Driver_DetachFile(driver);
-
+    Driver_DetachFile(driver);
     if (name != nullptr && other->contents != nullptr) {
         const char *resolved = Driver_ResolveFileName(name, driver);
         if (resolved != nullptr && strcasecmp(resolved, other->filename) == 0) {
@@ -302,8 +304,7 @@ void Driver_HaltVoice()
 {
     Driver *voice = Driver_Get(DRIVER_VOICE);
     if (Driver_IsRegistered(voice) && Dsp_QueryState() == DSP_STATE_PLAYING) Dsp_Halt();
-    if (voice->contentsOwned != 0) std::free(voice->contents);
-    voice->contents = nullptr;
+    Driver_DetachFile(voice);
 }
 
 bool Driver_IsVoiceActive()

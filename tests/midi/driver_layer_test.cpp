@@ -298,6 +298,14 @@ TEST_F(DriverLayer, MusicAndEffectsShareOneImage)
     EXPECT_FALSE(Driver_IsMusicActive());
     Driver_AttachMusicFile("SONG");       // and the music shares it again
     EXPECT_EQ(music->contents, effects->contents);
+    Driver_AttachFile("OTHER", music);    // a direct attach leaves the shared image to the effects
+    Driver_AttachEffectsFile("OTHER");
+    Driver_DetachFile(music);
+    Driver_AttachMusicFile("SONG");
+    Driver_AttachEffectsFile("SONG");
+    EXPECT_EQ(music->contents, effects->contents);
+    Driver_StartMusic(2);
+    EXPECT_TRUE(Has(Tick(), Msg(0xC0, 12)));
     Driver_AttachEffectsFile(nullptr);
     EXPECT_EQ(effects->contents, nullptr);
     EXPECT_NE(music->contents, nullptr);
