@@ -143,11 +143,13 @@ ProgramRun RunProgram(const GameTree &dir, const std::vector<ScriptedEvent> &eve
     ProgramRun run;
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     run.out = dir.text("stdout");
-    // Palette sends that change nothing are reported along the way; they
-    // are not what these tests look at.
+    // Palette sends that change nothing are reported along the way, and the
+    // synthesiser finds no ROMs in these trees; neither is what these tests
+    // look at.
     std::istringstream lines(dir.text("stderr"));
     for (std::string line; std::getline(lines, line);) {
-        if (line != "Useless GFX_SetPalette() call") run.err += line + "\n";
+        if (line == "Useless GFX_SetPalette() call" || line.starts_with("Failed to load MT32 ROM file")) continue;
+        run.err += line + "\n";
     }
     return run;
 }
