@@ -1,8 +1,6 @@
 #include "gui/scrollbar.h"
 
-#include "frame/log.h"
 #include "frame/mouse.h"
-#include "frame/sys.h"
 #include "gui/cursor.h"
 #include "gui/draw.h"
 #include "gui/gfx.h"
@@ -32,12 +30,8 @@ static void Scrollbar_UpdateThumbSize(ScrollBar *sb)
 Widget *Widget_CreateScrollbar(uint16_t index, uint16_t window, int16_t x, int16_t y, uint16_t width, uint16_t height,
                                WidgetDrawProc scrollCallback)
 {
-    Widget *w = static_cast<Widget *>(calloc(1, sizeof(Widget)));
-    ScrollBar *sb = static_cast<ScrollBar *>(calloc(1, sizeof(ScrollBar)));
-    if (w == nullptr || sb == nullptr) {
-        Log_Error("Widget_CreateScrollbar(): out of memory\n");
-        Sys_Exit(1);
-    }
+    Widget *w = Widget_Allocate();
+    ScrollBar *sb = static_cast<ScrollBar *>(Widget_AllocateRecord(sizeof(ScrollBar)));
     w->index = index;
     w->windowIndex = window;
     w->x = x;
@@ -68,11 +62,7 @@ Widget *Widget_CreateScrollbar(uint16_t index, uint16_t window, int16_t x, int16
 Widget *Widget_CreateScrollArrow(uint16_t index, uint16_t window, int16_t x, int16_t y, const Sprite *sprite,
                                  const Sprite *pressedSprite, Widget *scrollbar, bool down)
 {
-    Widget *w = static_cast<Widget *>(calloc(1, sizeof(Widget)));
-    if (w == nullptr) {
-        Log_Error("Widget_CreateScrollArrow(): out of memory\n");
-        Sys_Exit(1);
-    }
+    Widget *w = Widget_Allocate();
     w->index = index;
     w->windowIndex = window;
     w->x = x;

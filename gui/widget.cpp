@@ -70,13 +70,24 @@ WidgetRect Widget_GetRect(const Widget *w)
     return {left, top, left + w->width - 1, top + w->height - 1};
 }
 
-Widget *Widget_Create(uint16_t index, uint16_t shortcutKey, int16_t x, int16_t y, int16_t spriteId, uint16_t stringId)
+void *Widget_AllocateRecord(size_t size)
 {
-    Widget *w = static_cast<Widget *>(calloc(1, sizeof(Widget)));
-    if (w == nullptr) {
-        Log_Error("Widget_Create(): out of memory\n");
+    void *p = calloc(1, size);
+    if (p == nullptr) {
+        Log_Error("Widget_Allocate(): out of memory\n");
         Sys_Exit(1);
     }
+    return p;
+}
+
+Widget *Widget_Allocate()
+{
+    return static_cast<Widget *>(Widget_AllocateRecord(sizeof(Widget)));
+}
+
+Widget *Widget_Create(uint16_t index, uint16_t shortcutKey, int16_t x, int16_t y, int16_t spriteId, uint16_t stringId)
+{
+    Widget *w = Widget_Allocate();
     w->index = index;
     w->shortcutKey = shortcutKey;
     w->shortcutKey2 = shortcutKey;

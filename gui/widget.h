@@ -5,6 +5,7 @@
 
 #include "gui/sprites.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct Widget;
@@ -73,6 +74,10 @@ struct WidgetRect {
 };
 WidgetRect Widget_GetRect(const Widget *w);
 
+// A zero-filled record (memory of `size` bytes for records that live with a
+// widget); ends the program when memory runs out.
+Widget *Widget_Allocate();
+void *Widget_AllocateRecord(size_t size);
 // Sprite ids below 0: -1 draws nothing, -2 a label button, -3 a production
 // button, -4 a portrait button. Ends the program when memory runs out.
 Widget *Widget_Create(uint16_t index, uint16_t shortcutKey, int16_t x, int16_t y, int16_t spriteId, uint16_t stringId);
