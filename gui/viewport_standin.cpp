@@ -2,3 +2,6 @@
 #include "gui/viewport.h"
 
 PackedTile g_tacticalPos;
+
+// Nothing draws the viewport yet, so the request is only kept.
+uint8_t g_viewportRedrawAll;
