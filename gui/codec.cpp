@@ -67,7 +67,10 @@ size_t Codec_LzDecompress(std::span<uint8_t> dst, std::span<const uint8_t> src)
             Log_Warning("LZ literals run past the end of the stream\n");
             break;
         }
-        memcpy(dst.data() + out, literals.data(), count);
+        // Animations unpack in place, with the packed bytes at the end of
+        // the output: a stream that lets the output catch up with its input
+        // may overlap here.
+        memmove(dst.data() + out, literals.data(), count);
         out += count;
     }
     return out;
