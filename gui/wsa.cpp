@@ -127,17 +127,30 @@ static std::span<const uint8_t> WSA_FetchDelta(WSAObject *wsa, uint16_t index)
     return std::span<const uint8_t>(packed, length);
 }
 
-// Applies delta `index` to the private frame, or to the screen at `target`.
-static void WSA_DecodeFrame(WSAObject *wsa, std::span<uint8_t> target, uint16_t index)
+// Where the deltas go: the private frame, the frame's first pixel on a
+// screen that holds all of it, or a whole screen that holds part of it.
+struct WsaTarget {
+    std::span<uint8_t> pixels;
+    int x, y;
+    bool clipped;
+};
+
+static void WSA_ApplyDelta(const WSAObject *wsa, const WsaTarget &target, std::span<const uint8_t> delta, bool store)
+{
+    if (wsa->privateFrame != nullptr) Codec_XorDeltaToBuffer(target.pixels, delta);
+    else if (target.clipped) Codec_DeltaToClippedScreen(target.pixels, delta, target.x, target.y, wsa->width, wsa->height, store);
+    else if (store) Codec_DeltaStoreToScreen(target.pixels, delta, wsa->width, wsa->height);
+    else Codec_XorDeltaToScreen(target.pixels, delta, wsa->width, wsa->height);
+}
+
+// Applies delta `index` to the target.
+static void WSA_DecodeFrame(WSAObject *wsa, const WsaTarget &target, uint16_t index)
 {
     std::span<const uint8_t> packed = WSA_FetchDelta(wsa, index);
     if (packed.empty()) return;
     // Streamed deltas are unpacked in place, over the work area that holds them.
     size_t length = Codec_LzDecompress(std::span<uint8_t>(wsa->work, wsa->workSize), packed);
-    if (length == 0) return;
-    std::span<const uint8_t> delta(wsa->work, length);
-    if (wsa->privateFrame != nullptr) Codec_XorDeltaToBuffer(target, delta);
-    else Codec_XorDeltaToScreen(target, delta, wsa->width, wsa->height);
+    if (length != 0) WSA_ApplyDelta(wsa, target, std::span<const uint8_t>(wsa->work, length), false);
 }
 
 WSAObject *WSA_Open(const char *name, void *buffer, uint32_t capacity, uint32_t size, bool reservePrivateFrame)
@@ -262,22 +275,21 @@ uint16_t WSA_ShowFrame(WSAObject *wsa, uint16_t frame, int x, int y, ScreenId sc
     uint8_t *pixels = GFX_GetScreenBuffer(screen);
     if (pixels == nullptr) return 0;
     bool direct = wsa->privateFrame == nullptr;
-    std::span<uint8_t> target;
-    if (direct) {
-        // Deltas go straight onto the screen, which must hold the whole frame.
-        if (x < 0 || y < 0 || x + wsa->width > SCREEN_WIDTH || y + wsa->height > SCREEN_HEIGHT) return 0;
+    WsaTarget target{{}, x, y, false};
+    if (!direct) {
+        target.pixels = std::span<uint8_t>(wsa->privateFrame, static_cast<size_t>(wsa->width) * wsa->height);
+    } else if (x >= 0 && y >= 0 && x + wsa->width <= SCREEN_WIDTH && y + wsa->height <= SCREEN_HEIGHT) {
         size_t at = static_cast<size_t>(y) * SCREEN_WIDTH + x;
-        target = std::span<uint8_t>(pixels + at, SCREEN_WIDTH * SCREEN_HEIGHT - at);
+        target.pixels = std::span<uint8_t>(pixels + at, SCREEN_WIDTH * SCREEN_HEIGHT - at);
     } else {
-        target = std::span<uint8_t>(wsa->privateFrame, static_cast<size_t>(wsa->width) * wsa->height);
+        target.pixels = std::span<uint8_t>(pixels, SCREEN_WIDTH * SCREEN_HEIGHT);
+        target.clipped = true;
     }
 
     uint16_t count = wsa->frameCount;
     if (wsa->frameCurrent == count) {
         if (!(wsa->flags & WSA_FLAG_NO_FIRST_FRAME) && wsa->firstFrameLength != 0) {
-            std::span<const uint8_t> delta(wsa->work, wsa->firstFrameLength);
-            if (direct) Codec_DeltaStoreToScreen(target, delta, wsa->width, wsa->height);
-            else Codec_XorDeltaToBuffer(target, delta);
+            WSA_ApplyDelta(wsa, target, std::span<const uint8_t>(wsa->work, wsa->firstFrameLength), direct);
         }
         wsa->frameCurrent = 0;
     }

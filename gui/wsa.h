@@ -51,8 +51,8 @@ struct WSAObject {
 // when the offer is below the minimum size or the file is damaged.
 WSAObject *WSA_Open(const char *name, void *buffer, uint32_t capacity, uint32_t size, bool reservePrivateFrame);
 // Shows `frame` at (x, y) on `screen`, stepping the shorter way through the
-// deltas. 0 for NULL, a frame at or past the count, or an animation without a
-// private frame that does not lie wholly inside the screen.
+// deltas. 0 for NULL or a frame at or past the count. Parts off the screen
+// (or, from a private frame, outside window 0) are cut.
 uint16_t WSA_ShowFrame(WSAObject *wsa, uint16_t frame, int x, int y, ScreenId screen);
 uint16_t WSA_CountFrames(const WSAObject *wsa);
 void WSA_Close(WSAObject *wsa);

@@ -246,22 +246,38 @@ TEST_F(Animations, ShowingRefusesFramesPastTheCountAndRepeatsNothing) {
     EXPECT_EQ(once, Frame(0));
     ASSERT_EQ(WSA_ShowFrame(wsa, 0, 8, 8, 0), 1);
     EXPECT_EQ(Region(0, 8, 8, W, H), once);
+    WSA_Close(wsa);
+}
 
-    // Straight onto the screen the frame must lie wholly inside it.
-    const int outside[][2] = {{-1, 8}, {320 - W + 1, 8}, {8, -1}, {8, 200 - H + 1}};
-    for (const auto &at : outside) {
-        GFX_ClearDirty(0);
-        Bytes before(GFX_GetScreenBuffer(0), GFX_GetScreenBuffer(0) + 64000);
-        EXPECT_EQ(WSA_ShowFrame(wsa, 4, at[0], at[1], 0), 0) << at[0] << "," << at[1];
-        EXPECT_EQ(Bytes(GFX_GetScreenBuffer(0), GFX_GetScreenBuffer(0) + 64000), before);
-        EXPECT_EQ(GFX_IsDirty(0), 0);
-        EXPECT_EQ(wsa->frameCurrent, 0);
+TEST_F(Animations, StraightOntoTheScreenOnlyThePartOnTheScreenChanges) {
+    Put("TEN.WSA", Wsa_Write(TenFrames()));
+    const int places[][2] = {{-5, 195}, {320 - W + 3, -4}, {-30, 50}, {320 - W, 200 - H}, {100, 250}};
+    for (const auto &at : places) {
+        for (uint32_t mode : {WSA_SIZE_FULL, WSA_SIZE_MINIMUM}) {
+            Screen_FillCanary(0, 0xEE);
+            GFX_ClearDirty(0);
+            WSAObject *wsa = WSA_Open("TEN.WSA", nullptr, 0, mode, false);
+            ASSERT_NE(wsa, nullptr);
+            for (uint16_t frame : {3, 7, 1, 9, 0, 6}) {
+                ASSERT_EQ(WSA_ShowFrame(wsa, frame, at[0], at[1], 0), 1);
+                Bytes expected = Frame(frame);
+                const uint8_t *screen = GFX_GetScreenBuffer(0);
+                for (int i = 0; i < 64000; i++) {
+                    int fx = i % 320 - at[0], fy = i / 320 - at[1];
+                    bool inFrame = fx >= 0 && fx < W && fy >= 0 && fy < H;
+                    ASSERT_EQ(screen[i], inFrame ? expected[fy * W + fx] : 0xEE) << at[0] << "," << at[1] << " frame " << frame;
+                }
+            }
+            if (at[0] == -30 || at[1] == 250) {
+                EXPECT_EQ(GFX_IsDirty(0), 0);
+            } else {
+                const uint16_t *r = GFX_PeekDirtyRect(0);
+                EXPECT_EQ(r[0], std::max(at[0], 0));
+                EXPECT_EQ(r[3], std::min(at[1] + H, 200));
+            }
+            WSA_Close(wsa);
+        }
     }
-    WSA_Close(wsa);
-    wsa = WSA_Open("TEN.WSA", nullptr, 0, WSA_SIZE_FULL, false);
-    ASSERT_EQ(WSA_ShowFrame(wsa, 4, 320 - W, 200 - H, 0), 1);
-    EXPECT_EQ(Region(0, 320 - W, 200 - H, W, H), Frame(4));
-    WSA_Close(wsa);
 }
 
 TEST_F(Animations, AFirstFrameStoredOnTheScreenKeepsWhatItSkips) {
