@@ -6,6 +6,8 @@
 #include "tools/capture.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/virtual_timer.h"
+#include "video/video.h"
+#include "video/video_headless.h"
 #include "world/random.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,28 @@ TEST_F(Timed, SetPaletteSendsChangesAndWarnsWhenThereAreNone) {
     StderrCapture capture;
     GFX_SetPalette(p.data());
     EXPECT_EQ(capture.text(), "Useless GFX_SetPalette() call\n");
+}
+
+TEST_F(Timed, SetPaletteSendsOnlyTheChangedRange) {
+    // The display shows black everywhere while the cache believes grey: what
+    // is sent becomes visible in the display's colour table.
+    Bytes black(768, 0), grey(768, 10);
+    Video_LoadPaletteRange(black.data(), 0, 256);
+    memcpy(g_displayedPalette, grey.data(), 768);
+    Bytes p = grey;
+    p[3 * 17] = 40;
+    GFX_SetPalette(p.data());
+    EXPECT_NE(VideoHeadless_Colour(17), VideoHeadless_Colour(16));
+    EXPECT_EQ(VideoHeadless_Colour(16), 0xFF000000u);
+    EXPECT_EQ(VideoHeadless_Colour(18), 0xFF000000u);
+
+    p[3 * 3] = 20;
+    p[3 * 200 + 2] = 30;
+    GFX_SetPalette(p.data());   // 3 to 200: the grey between them is sent too
+    EXPECT_EQ(VideoHeadless_Colour(2), 0xFF000000u);
+    EXPECT_EQ(VideoHeadless_Colour(4), 0xFF282828u);
+    EXPECT_EQ(VideoHeadless_Colour(199), 0xFF282828u);
+    EXPECT_EQ(VideoHeadless_Colour(201), 0xFF000000u);
 }
 
 TEST_F(Timed, FadeReachesItsTargetInTheExpectedSteps) {

@@ -1,0 +1,8 @@
+// The modal message box. Stand-in header: only what the world shows.
+#pragma once
+
+#include <cstdint>
+
+// Shows the formatted text beside a sprite (0xFFFF none) and waits for a key;
+// returns its character.
+uint16_t MessageBox_Show(const char *format, uint16_t spriteId, ...) __attribute__((format(printf, 1, 3)));
