@@ -1,5 +1,9 @@
 #include "world/object.h"
 
+#include "world/map.h"
+#include "world/structure.h"
+#include "world/unit.h"
+
 uint16_t g_loadInProgress;
 
 uint32_t Object_FlagsToWord(ObjectFlags f)
@@ -32,4 +36,16 @@ ObjectFlags Object_FlagsFromWord(uint32_t w)
     f.isUnit = w >> 16 & 1;
     f.upgrading = w >> 17 & 1;
     return f;
+}
+
+Object *Object_AtTile(PackedTile tile)
+{
+    if (tile & 0xF000) return nullptr;
+    // The index byte comes from saved games as it stands: 0 or a value past
+    // the pool names nothing.
+    const MapTile &cell = g_mapTiles[tile];
+    uint16_t index = static_cast<uint16_t>(cell.index - 1);
+    if (cell.hasUnit) return cell.index != 0 && index < UNIT_POOL_SIZE ? &Unit_PoolGet(index)->o : nullptr;
+    if (cell.hasStructure) return cell.index != 0 && index < STRUCTURE_POOL_SIZE ? &Structure_PoolGet(index)->o : nullptr;
+    return nullptr;
 }

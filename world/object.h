@@ -3,6 +3,7 @@
 // structure, house and team modules.
 #pragma once
 
+#include "world/index.h"
 #include "world/script.h"
 #include "world/tile.h"
 
@@ -35,6 +36,10 @@ constexpr uint32_t OBJECTFLAGS_SAVE_MASK = 0x37FFF;
 uint32_t Object_FlagsToWord(ObjectFlags flags);
 ObjectFlags Object_FlagsFromWord(uint32_t word);
 
+// Distance in 1/256 tile from the object to the target; a structure target is
+// measured to its footprint tile facing the object.
+uint16_t Object_DistanceToTarget(const Object *object, EncodedIndex target);
+
 struct Object {
     uint16_t index;                 // own index in its pool
     uint8_t type;                   // UnitType or StructureType
@@ -57,6 +62,10 @@ struct PoolFilter {
 // Raised while a scenario or saved game is read or written: the iterators
 // then also return records off the map, and unit caps do not apply.
 extern uint16_t g_loadInProgress;
+
+// The unit on the tile, else the structure there, else none; also none when
+// the cell's index names no record of its pool.
+Object *Object_AtTile(PackedTile tile);
 
 // Removes an entry from a pool's live list, closing the gap so that the others
 // keep their order; an entry that is not listed leaves the list unchanged.

@@ -62,3 +62,8 @@ uint8_t Unit_CurrentHouse(const Unit *unit);
 
 // UnitType whose name matches case-insensitively; -1 for none.
 int8_t Unit_TypeFromName(const char *name);
+
+// The unit's marks on the map and the houses' sightings of it.
+void Unit_MarkSeenByHouse(Unit *unit, uint8_t houseId);
+void Unit_ClearTileOccupancy(Unit *unit, PackedTile tile);
+void Unit_RevealTile(Unit *unit, PackedTile tile);

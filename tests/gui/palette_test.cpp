@@ -5,7 +5,9 @@
 #include "gui/palette.h"
 #include "tools/capture.h"
 #include "tools/gfx_fixtures.h"
+#include "tools/test_screens.h"
 #include "tools/virtual_timer.h"
+#include "video/video.h"
 #include "world/random.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +36,7 @@ struct Timed : testing::Test {
     Bytes palette1 = Bytes(768, 0);
     void SetUp() override
     {
-        ASSERT_TRUE(GFX_InitScreens());
+        ASSERT_TRUE(TestScreens_Init());
         VirtualTimer_Install(17);
         Timer_Add(Timer_Tick, 16666, 0);
         Timer_Init();
@@ -61,6 +63,28 @@ TEST_F(Timed, SetPaletteSendsChangesAndWarnsWhenThereAreNone) {
     StderrCapture capture;
     GFX_SetPalette(p.data());
     EXPECT_EQ(capture.text(), "Useless GFX_SetPalette() call\n");
+}
+
+TEST_F(Timed, SetPaletteSendsOnlyTheChangedRange) {
+    // The display shows black everywhere while the cache believes grey: what
+    // is sent becomes visible in the display's colour table.
+    Bytes black(768, 0), grey(768, 10);
+    Video_LoadPaletteRange(black.data(), 0, 256);
+    memcpy(g_displayedPalette, grey.data(), 768);
+    Bytes p = grey;
+    p[3 * 17] = 40;
+    GFX_SetPalette(p.data());
+    EXPECT_NE(TestScreens_DisplayColour(17), TestScreens_DisplayColour(16));
+    EXPECT_EQ(TestScreens_DisplayColour(16), 0xFF000000u);
+    EXPECT_EQ(TestScreens_DisplayColour(18), 0xFF000000u);
+
+    p[3 * 3] = 20;
+    p[3 * 200 + 2] = 30;
+    GFX_SetPalette(p.data());   // 3 to 200: the grey between them is sent too
+    EXPECT_EQ(TestScreens_DisplayColour(2), 0xFF000000u);
+    EXPECT_EQ(TestScreens_DisplayColour(4), 0xFF282828u);
+    EXPECT_EQ(TestScreens_DisplayColour(199), 0xFF282828u);
+    EXPECT_EQ(TestScreens_DisplayColour(201), 0xFF000000u);
 }
 
 TEST_F(Timed, FadeReachesItsTargetInTheExpectedSteps) {
