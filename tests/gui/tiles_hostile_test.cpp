@@ -2,6 +2,7 @@
 #include "frame/file.h"
 #include "gui/gfx.h"
 #include "gui/tiles.h"
+#include "tools/test_screens.h"
 #include "tools/chunk.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/temptree.h"
@@ -31,7 +32,7 @@ TEST(TilesHostile, ChunkLengthPastTheFileAllocatesNoMoreThanTheFile) {
     std::vector<std::vector<uint16_t>> groups(11, std::vector<uint16_t>(20, 0));
     tree.write("data/ICON.MAP", IconMap_Write(groups));
     ASSERT_TRUE(File_Init());
-    ASSERT_TRUE(GFX_InitScreens());
+    ASSERT_TRUE(TestScreens_Init());
 
 #ifdef TILES_COUNT_HEAP
     size_t before = __sanitizer_get_current_allocated_bytes();
