@@ -25,11 +25,11 @@ void Sys_Exit(int status)
 }
 
 // Runs body with Sys_Exit armed; false when the body ended through it.
-#define FUZZ_GUARDED(body)                 \
+#define FUZZ_GUARDED(...)                  \
     do {                                   \
         if (setjmp(s_exitJump) == 0) {     \
             s_exitArmed = true;            \
-            body;                          \
+            __VA_ARGS__;                   \
         }                                  \
         s_exitArmed = false;               \
     } while (0)

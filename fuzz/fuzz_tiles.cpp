@@ -5,12 +5,21 @@
 
 #include "frame/file.h"
 #include "gui/gfx.h"
+#include "tools/test_screens.h"
 #include "gui/tiles.h"
+
+static bool s_screens;
+
+// Screen 0 is the display's frame: the dummy display opens once for the run.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    s_screens = TestScreens_Init();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static bool screens = GFX_InitScreens();
-    if (!screens) return 0;
+    if (!s_screens) __builtin_trap();
     FuzzInput in{data, size};
     size_t icnSize = in.word();
     if (icnSize > in.size) icnSize = in.size;

@@ -8,6 +8,8 @@
 #include "tools/pak.h"
 #include "tools/settingsfile.h"
 #include "tools/stringfile.h"
+#include "tools/wsa_writer.h"
+#include "tools/xmidi.h"
 
 #include <cstdio>
 #include <string>
@@ -77,7 +79,7 @@ static void Seed_Images()
 {
     Bytes before = Seed_Pixels(3000, 5);
     Bytes after = Seed_Pixels(3000, 3);
-    Bytes header = {0, 3000 & 0xFF, 3000 >> 8, 60, 50};
+    Bytes header = {0, 3000 & 0xFF, 3000 >> 8, 60, 0, 50, 0xF6, 0xFF, 190, 0};
     Seed_Write("fuzz_codec", 0, Seed_Join({header, Lz_Compress(after)}));
     header[0] = 1;
     Seed_Write("fuzz_codec", 1, Seed_Join({header, Delta_Encode(before, after)}));
@@ -85,6 +87,8 @@ static void Seed_Images()
     Seed_Write("fuzz_codec", 2, Seed_Join({header, Delta_Encode(before, after)}));
     header[0] = 3;
     Seed_Write("fuzz_codec", 3, Seed_Join({header, Delta_Encode(before, after)}));
+    header[0] = 5;
+    Seed_Write("fuzz_codec", 4, Seed_Join({header, Delta_Encode(before, after)}));
 
     SpriteImage packed{8, 5, Seed_Pixels(40, 3), {}, true};
     SpriteImage stored{6, 2, Seed_Pixels(12, 2), Bytes(16, 0x50), false};
@@ -109,6 +113,29 @@ static void Seed_Images()
     Seed_Write("fuzz_tiles", 0, Seed_Join({length, icn, IconMap_Write(groups)}));
 }
 
+static void Seed_Sequences()
+{
+    WsaFixture wsa;
+    wsa.width = 20;
+    wsa.height = 8;
+    for (int k = 0; k < 5; k++) wsa.frames.push_back(Seed_Pixels(160, k + 1));
+    Seed_Write("fuzz_wsa", 0, Seed_Join({Bytes{0, 10, 10}, Wsa_Write(wsa)}));
+    wsa.loop = false;
+    wsa.firstFrame = false;
+    wsa.palette = Palette_Test();
+    Seed_Write("fuzz_wsa", 1, Seed_Join({Bytes{3, 0xF0, 0x60}, Wsa_Write(wsa)}));
+    Seed_Write("fuzz_wsa", 2, Seed_Join({Bytes{9, 0, 0}, Wsa_Write(wsa)}));
+
+    XmiEvents tune;
+    tune.program(1, 5).control(1, 7, 100).note(1, 60, 90, 30).wait(20).pitchBend(1, 0, 0x40).note(2, 64, 80, 200)
+        .control(2, 116, 2).wait(10).control(2, 117, 0).sysEx(Bytes{0x41, 0x10, 0x16, 0x12, 0xF7})
+        .meta(0x51, Bytes{0x07, 0xA1, 0x20}).meta(0x58, Bytes{3, 2, 24, 8}).wait(40).end();
+    XmiEvents other;
+    other.control(3, 110, 127).note(3, 40, 100, 5).wait(3).end();
+    Seed_Write("fuzz_xmidi", 0, Seed_Join({Bytes{0}, Xmi_Sequence(tune)}));
+    Seed_Write("fuzz_xmidi", 1, Seed_Join({Bytes{1}, Xmi_Collection({tune, other, tune})}));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -119,5 +146,6 @@ int main(int argc, char **argv)
     mkdir(s_corpus.c_str(), 0755);
     Seed_Files();
     Seed_Images();
+    Seed_Sequences();
     return 0;
 }
