@@ -7,6 +7,7 @@
 
 #include "frame/sys.h"
 #include "tools/temptree.h"
+#include "tools/test_screens.h"
 
 #include <csetjmp>
 #include <cstddef>
@@ -38,6 +39,13 @@ inline TempTree &Fuzz_Tree()
 {
     static TempTree *tree = new TempTree();
     return *tree;
+}
+
+// Screen 0 is the display's frame: the dummy display opens once for the run.
+inline void Fuzz_OpenScreens()
+{
+    static bool open = TestScreens_Init();
+    if (!open) __builtin_trap();
 }
 
 struct FuzzInput {

@@ -4,21 +4,11 @@
 
 #include "gui/font.h"
 #include "gui/gfx.h"
-#include "tools/test_screens.h"
 #include "gui/text.h"
-
-static bool s_screens;
-
-// Screen 0 is the display's frame: the dummy display opens once for the run.
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    s_screens = TestScreens_Init();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!s_screens) __builtin_trap();
+    Fuzz_OpenScreens();
     Font *font = Font_Parse("fuzz.fnt", std::span<const uint8_t>(data, size));
     if (font == nullptr) return 0;
     Font_SetCurrent(font);

@@ -3,23 +3,13 @@
 #include "fuzz/fuzz_common.h"
 
 #include "gui/gfx.h"
-#include "tools/test_screens.h"
 #include "gui/sprites.h"
 
 #include <vector>
 
-static bool s_screens;
-
-// Screen 0 is the display's frame: the dummy display opens once for the run.
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    s_screens = TestScreens_Init();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!s_screens) __builtin_trap();
+    Fuzz_OpenScreens();
     uint8_t palette[768];
     std::span<const uint8_t> file(data, size);
     Sprites_DecodePicture(file, 2, palette);

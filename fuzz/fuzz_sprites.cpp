@@ -3,22 +3,12 @@
 #include "fuzz/fuzz_common.h"
 
 #include "gui/gfx.h"
-#include "tools/test_screens.h"
 #include "gui/spritedraw.h"
 #include "gui/sprites.h"
 
-static bool s_screens;
-
-// Screen 0 is the display's frame: the dummy display opens once for the run.
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    s_screens = TestScreens_Init();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!s_screens) __builtin_trap();
+    Fuzz_OpenScreens();
     uint16_t added = Sprites_AddFromBytes("fuzz.shp", std::span<const uint8_t>(data, size));
     for (uint16_t id = 0; id < added; id++) {
         Sprite *sprite = Sprites_Get(id);

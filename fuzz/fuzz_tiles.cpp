@@ -5,21 +5,11 @@
 
 #include "frame/file.h"
 #include "gui/gfx.h"
-#include "tools/test_screens.h"
 #include "gui/tiles.h"
-
-static bool s_screens;
-
-// Screen 0 is the display's frame: the dummy display opens once for the run.
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    s_screens = TestScreens_Init();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!s_screens) __builtin_trap();
+    Fuzz_OpenScreens();
     FuzzInput in{data, size};
     size_t icnSize = in.word();
     if (icnSize > in.size) icnSize = in.size;

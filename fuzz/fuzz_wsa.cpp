@@ -6,23 +6,13 @@
 
 #include "frame/file.h"
 #include "gui/gfx.h"
-#include "tools/test_screens.h"
 #include "gui/wsa.h"
 
 #include <vector>
 
-static bool s_screens;
-
-// Screen 0 is the display's frame: the dummy display opens once for the run.
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    s_screens = TestScreens_Init();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!s_screens) __builtin_trap();
+    Fuzz_OpenScreens();
     FuzzInput in{data, size};
     uint8_t mode = in.byte();
     int x = static_cast<int8_t>(in.byte()) * 3;
