@@ -6,6 +6,7 @@
 #include "tools/codec_writer.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/pak.h"
+#include "tools/scriptasm.h"
 #include "tools/settingsfile.h"
 #include "tools/stringfile.h"
 #include "tools/wsa_writer.h"
@@ -136,6 +137,67 @@ static void Seed_Sequences()
     Seed_Write("fuzz_xmidi", 1, Seed_Join({Bytes{1}, Xmi_Collection({tune, other, tune})}));
 }
 
+static void Seed_Scripts()
+{
+    const char *source = R"(
+        .entry 0 main
+        .entry 1 loop
+        .entry 2 arith
+        .text "%d of %s"
+        .text "plain"
+main:   PUSH 100
+        GOSUB outer
+        DROP 1
+        PUSHRET
+        POPVAR 0
+        CMD 3 1 2
+        CMD 7 1
+        RETENTRY
+loop:   PUSHVAR 1
+        PUSH 1
+        ADD
+        POPVAR 1
+        PUSHVAR 1
+        PUSH 40
+        LT
+        JZ out
+        JUMP loop
+out:    RETENTRY
+arith:  PUSH 7
+        PUSH 0
+        DIV
+        PUSH 3
+        MOD
+        NEG
+        COMPL
+        NOT
+        PUSHLONG 30000
+        SHL
+        RETENTRY
+outer:  PUSH 20
+        PUSH 30
+        GOSUB inner
+        DROP 2
+        RETFRAME
+inner:  RESERVE 1
+        PUSHARG 1
+        POPLOCAL 1
+        PUSHLOCAL 1
+        CALL 0
+        DROP 1
+        SETRET 77
+        RETFRAME
+    )";
+    ScriptSource program;
+    std::string error;
+    if (!ScriptAsm_Assemble(source, &program, &error)) {
+        fprintf(stderr, "seed script: %s\n", error.c_str());
+        return;
+    }
+    Seed_Write("fuzz_script", 0, Seed_Join({Bytes{0}, ScriptFile_Build(program)}));
+    Seed_Write("fuzz_script", 1, Seed_Join({Bytes{3}, ScriptFile_Build(program, {.reversed = true})}));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -147,5 +209,6 @@ int main(int argc, char **argv)
     Seed_Files();
     Seed_Images();
     Seed_Sequences();
+    Seed_Scripts();
     return 0;
 }
