@@ -180,3 +180,14 @@ std::string Screen_Dump(int screen, int x, int y, int width, int height)
     }
     return out;
 }
+
+Bytes Fnt_Solid(uint8_t height, uint8_t width, uint8_t count)
+{
+    std::vector<FntGlyph> glyphs(count);
+    for (FntGlyph &g : glyphs) {
+        g.width = width;
+        g.rows.assign(height, Bytes(width, 1));
+    }
+    if (count > ' ') glyphs[' '].rows.clear();
+    return Fnt_Write(height, glyphs);
+}
