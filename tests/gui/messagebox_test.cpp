@@ -54,6 +54,15 @@ struct MessageBox : testing::Test {
         Sprites_FreeAll();
         GFX_FreeScreens();
     }
+    // Sprite 0: 8 by 8 of colour 0x21.
+    static void AddPicture()
+    {
+        SpriteImage image;
+        image.width = 8;
+        image.rows = 8;
+        image.pixels = Bytes(64, 0x21);
+        ASSERT_EQ(Sprites_AddFromBytes("pic.shp", Shp_Write({image})), 1);
+    }
     static uint8_t Seen(int x, int y) { return s_seen.at(static_cast<size_t>(y) * 320 + x); }
 };
 
@@ -92,11 +101,7 @@ TEST_F(MessageBox, ClicksCloseItAs198And199)
 
 TEST_F(MessageBox, HeightFollowsTheLinesAndNeverLeavesTheScreen)
 {
-    SpriteImage image;
-    image.width = 8;
-    image.rows = 8;
-    image.pixels = Bytes(64, 0x21);
-    ASSERT_EQ(Sprites_AddFromBytes("pic.shp", Shp_Write({image})), 1);
+    AddPicture();
 
     struct Case {
         std::string text;
@@ -137,11 +142,7 @@ TEST_F(MessageBox, TextWithPercentSignsIsShownAsItStands)
 
 TEST_F(MessageBox, SpriteIsDrawnBesideTheText)
 {
-    SpriteImage image;
-    image.width = 8;
-    image.rows = 8;
-    image.pixels = Bytes(64, 0x21);
-    ASSERT_EQ(Sprites_AddFromBytes("pic.shp", Shp_Write({image})), 1);
+    AddPicture();
     Timer_Add(Snapshot, 16666, 0);
     InputScript_Start({{40, 31, 0, 0}});
     MessageBox_Show("%s", 0, "text");
