@@ -1,5 +1,6 @@
 #include "tools/gfx_fixtures.h"
 
+#include "gui/font.h"
 #include "gui/gfx.h"
 #include "tools/chunk.h"
 #include "tools/codec_writer.h"
@@ -190,4 +191,13 @@ Bytes Fnt_Solid(uint8_t height, uint8_t width, uint8_t count)
     }
     if (count > ' ') glyphs[' '].rows.clear();
     return Fnt_Write(height, glyphs);
+}
+
+Font *Fnt_UseSolid(uint8_t height, uint8_t width)
+{
+    Font *font = Font_Parse("solid.fnt", Fnt_Solid(height, width));
+    if (font == nullptr) return nullptr;
+    g_mainFont = font;
+    Font_SetCurrent(font);
+    return font;
 }

@@ -38,10 +38,8 @@ struct MessageBox : testing::Test {
     {
         ASSERT_TRUE(GFX_InitScreens());
         Screen_FillCanary(0, 0xEE);
-        font = Font_Parse("solid.fnt", Fnt_Solid(8, 4));
+        font = Fnt_UseSolid(8, 4);
         ASSERT_NE(font, nullptr);
-        g_mainFont = font;
-        Font_SetCurrent(font);
         s_seen.clear();
         s_snapshotTick = 35;
     }

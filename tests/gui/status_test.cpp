@@ -16,9 +16,8 @@ struct StatusLineTest : testing::Test {
     {
         ASSERT_TRUE(GFX_InitScreens());
         Screen_FillCanary(0, 0xEE);
-        font = Font_Parse("solid.fnt", Fnt_Solid(8, 4));
+        font = Fnt_UseSolid(8, 4);
         ASSERT_NE(font, nullptr);
-        g_mainFont = font;
         g_timerGUI = 1000;
         g_statusRedraw = 1;
     }
