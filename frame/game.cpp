@@ -28,6 +28,7 @@
 #include "video/video.h"
 #include "world/house.h"
 #include "world/random.h"
+#include "world/script.h"
 #include "world/structure.h"
 #include "world/team.h"
 #include "world/unit.h"
@@ -191,6 +192,8 @@ static void Game_StartUp()
     GFX_SetPalette(g_palette1);
     GFX_SetPalette(g_palette2);
     Game_BuildRemaps();
+    Script_LoadProgram("TEAM.EMC", g_teamScript, g_teamCommandTable);
+    Script_LoadProgram("BUILD.EMC", g_structureScript, g_structureCommandTable);
 
     Draw_BuildHouseRemap(5);
     Sprites_SetPointerShape(0, 0, Sprites_Get(0));
@@ -278,6 +281,8 @@ void Game_FreeBuffers()
     g_shadeRemap = nullptr;
     std::free(g_lightRemap);
     g_lightRemap = nullptr;
+    Script_FreeProgram(g_teamScript);
+    Script_FreeProgram(g_structureScript);
 }
 
 void Game_Shutdown()

@@ -8,6 +8,7 @@
 #include "frame/sys.h"
 #include "gui/gfx.h"
 #include "gui/sprites.h"
+#include "world/script.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -150,6 +151,9 @@ void Sprites_LoadIconFile()
         Log_Error("ICON.MAP is damaged\n");
         Sys_Exit(1);
     }
+    // The unit program has its own memory rather than work screen 2's buffer,
+    // so that a picture drawn there can never become unit code.
+    Script_LoadProgram("UNIT.EMC", g_unitScript, g_unitCommandTable);
 }
 
 void Sprites_InvalidateIcons()
@@ -167,4 +171,5 @@ void Sprites_FreeIcons()
     s_tilePixelsSize = s_tileRowTableSize = s_tileColourRowsSize = 0;
     g_tileGroupMap = nullptr;
     g_tileGroupMapCount = 0;
+    Script_FreeProgram(g_unitScript);
 }

@@ -2,13 +2,13 @@
 
 #include "tools/chunk.h"
 
+#include <cassert>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sstream>
-#include <stdexcept>
 
 int ScriptAsm::label()
 {
@@ -22,9 +22,14 @@ ScriptAsm &ScriptAsm::bind(int l)
     return *this;
 }
 
+bool ScriptAsm::bound(int l) const
+{
+    return labels.at(l) >= 0;
+}
+
 uint16_t ScriptAsm::offset(int l) const
 {
-    if (labels.at(l) < 0) throw std::runtime_error("unbound label");
+    assert(bound(l));
     return static_cast<uint16_t>(labels.at(l));
 }
 
@@ -303,11 +308,7 @@ bool ScriptAsm_Assemble(std::string_view text, ScriptSource *out, std::string *e
     number = 0;
     line.clear();
     for (auto &[name, l] : labels) {
-        try {
-            a.offset(l);
-        } catch (const std::exception &) {
-            return fail("label " + name + " is never bound");
-        }
+        if (!a.bound(l)) return fail("label " + name + " is never bound");
     }
     for (auto &[entry, name] : entries) {
         int value;

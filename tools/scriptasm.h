@@ -19,6 +19,7 @@ struct ScriptAsm {
 
     int label();                              // a new, unbound label
     ScriptAsm &bind(int label);               // the label stands here
+    bool bound(int label) const;
     uint16_t offset(int label) const;         // the bound word offset
     ScriptAsm &word(uint16_t w);
     // p = 0 gives the plain one-word form; -128..127 the short form; else the

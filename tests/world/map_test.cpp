@@ -141,6 +141,21 @@ TEST(MapReveal, NeighboursWrapAcrossRowsAndRowZeroHasNothingAbove) {
     EXPECT_EQ(g_mapTiles[At(5, 0)].overlayTileId, kFixtureFogBase + 1 + 4);     // above is off the map
 }
 
+TEST(MapReveal, ClearTilesAreRetiledOnlyDuringALoad) {
+    MapFixture_InstallTileGroups();
+    VeilAll();
+    const PackedTile t = At(30, 30);
+    g_mapTiles[t].isUnveiled = 1;
+    g_mapTiles[t].overlayTileId = 0;
+    g_mapTiles[t - 1].isUnveiled = 1;
+    Map_RetileFog(t);
+    EXPECT_EQ(g_mapTiles[t].overlayTileId, 0);
+    g_loadInProgress = 1;
+    Map_RetileFog(t);
+    EXPECT_EQ(g_mapTiles[t].overlayTileId, kFixtureFogBase + 1 + 2 + 4);
+    g_loadInProgress = 0;
+}
+
 TEST(MapReveal, OnlyForThePlayersHouseAndMarksWhatStandsThere) {
     MapFixture_InstallTileGroups();
     VeilAll();

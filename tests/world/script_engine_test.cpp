@@ -1,6 +1,8 @@
 #include "tools/capture.h"
 #include "tools/scriptasm.h"
 #include "world/script.h"
+#include "world/team.h"
+#include "world/unit.h"
 
 #include <gtest/gtest.h>
 
@@ -437,4 +439,37 @@ TEST(ScriptEngine, RandomCodeAndStatesStayInsideTheirBounds) {
     }
     capture.text();
     EXPECT_GT(steps, 20000);
+}
+
+TEST(ScriptEngine, ErrorLinesNameTheRunningObject) {
+    Unit unit{};
+    unit.o.index = 7;
+    unit.o.type = 9;
+    Team team{};
+    team.index = 3;
+    team.action = 2;
+    struct Case {
+        Object *object;
+        Unit *unit;
+        Team *team;
+        const char *expected;
+    } cases[] = {
+        {&unit.o, &unit, nullptr, "[SCRIPT] Stack Overflow; Type: Unit; Index: 7; Type: 9;\n"},
+        {nullptr, nullptr, &team, "[SCRIPT] Stack Overflow; Type: Team; Index: 3; Type: 2;\n"},
+        {nullptr, nullptr, nullptr, "[SCRIPT] Stack Overflow; Type: Unknown; Index: 0; Type: 0;\n"},
+    };
+    for (const Case &c : cases) {
+        g_scriptObject = c.object;
+        g_scriptUnit = c.unit;
+        g_scriptTeam = c.team;
+        StderrCapture capture;
+        Script_ReportError("Stack Overflow");
+        EXPECT_EQ(capture.text(), c.expected);
+    }
+    g_scriptObject = nullptr;
+    g_scriptUnit = nullptr;
+    g_scriptTeam = nullptr;
+    StderrCapture capture;
+    Script_ReportError("%s", std::string(400, 'x').c_str());   // cut to 255 characters
+    EXPECT_EQ(capture.text(), "[SCRIPT] " + std::string(255, 'x') + "; Type: Unknown; Index: 0; Type: 0;\n");
 }

@@ -1,7 +1,11 @@
 #include "frame/file.h"
+#include "gui/gfx.h"
+#include "gui/tiles.h"
+#include "tools/gfx_fixtures.h"
 #include "tools/chunk.h"
 #include "tools/scriptasm.h"
 #include "tools/temptree.h"
+#include "tools/test_screens.h"
 #include "world/script.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +195,13 @@ TEST(ScriptLoad, ChunkLengthsBeyondTheFileAreRefused) {
     LoadedFile f(file.build());
     EXPECT_EQ(f.result, 0u);
     ExpectEmpty(f.program);
+
+    // A length that fits the file but runs past its end.
+    ChunkWriter cut("FORM", "EMC2");
+    cut.chunk("ORDR", Bytes{0, 0}).chunk("DATA", Bytes{0x80, 0, 0x80, 0}, 20);
+    LoadedFile g(cut.build());
+    EXPECT_EQ(g.result, 0u);
+    ExpectEmpty(g.program);
 }
 
 TEST(ScriptText, LookupStaysInsideTheChunk) {
@@ -272,4 +283,24 @@ TEST(ScriptAssembler, ErrorsNameTheLine) {
         EXPECT_FALSE(ScriptAsm_Assemble(c.source, &s, &error)) << c.source;
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
+}
+
+TEST(ScriptLoad, UnitProgramComesWithTheTileSetInItsOwnMemory) {
+    TempTree tree;
+    tree.write("data/ICON.ICN", Icn_Write(1, 1, {Bytes(256, 1)}, Bytes{0}, {Bytes(16)}));
+    tree.write("data/ICON.MAP", IconMap_Write(std::vector<std::vector<uint16_t>>(11, std::vector<uint16_t>(20, 0))));
+    tree.write("data/UNIT.EMC", ScriptFile_Build(SmallProgram()));
+    ASSERT_TRUE(File_Init());
+    ASSERT_TRUE(TestScreens_Init());
+    Sprites_InvalidateIcons();
+    Sprites_LoadIconFile();
+    ASSERT_NE(g_unitScript->code, nullptr);
+    EXPECT_EQ(g_unitScript->ownsMemory, 1);
+    EXPECT_EQ(g_unitScript->commands, g_unitCommandTable);
+    EXPECT_EQ(g_unitScript->entryCount, 3);
+
+    Sprites_FreeIcons();
+    ExpectEmpty(*g_unitScript);
+    GFX_FreeScreens();
+    File_Uninit();
 }
