@@ -37,7 +37,8 @@ uint16_t MessageBox_Show(const char *format, uint16_t spriteId, ...)
 {
     va_list args;
     va_start(args, spriteId);
-    vsnprintf(s_messageText, sizeof(s_messageText), format != nullptr ? format : "", args);
+    if (format != nullptr) vsnprintf(s_messageText, sizeof(s_messageText), format, args);
+    else s_messageText[0] = '\0';
     va_end(args);
 
     Cursor_HideLocked();

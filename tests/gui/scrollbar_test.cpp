@@ -4,6 +4,7 @@
 #include "gui/scrollbar.h"
 #include "gui/sprites.h"
 #include "gui/widget.h"
+#include "tools/test_screens.h"
 #include "tools/gfx_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ struct ScrollBars : testing::Test {
     ScrollBar *sb = nullptr;
     void SetUp() override
     {
-        ASSERT_TRUE(GFX_InitScreens());
+        ASSERT_TRUE(TestScreens_Init());
         g_cursorDisabled = 0;
         s_callbacks = 0;
         bar = Widget_CreateScrollbar(20, 0, 100, 20, 8, 72, CountCallback);

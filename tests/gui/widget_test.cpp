@@ -5,6 +5,7 @@
 #include "gui/sprites.h"
 #include "gui/widget.h"
 #include "gui/window.h"
+#include "tools/test_screens.h"
 #include "tools/gfx_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ struct Widgets : testing::Test {
     std::vector<Widget *> owned;
     void SetUp() override
     {
-        ASSERT_TRUE(GFX_InitScreens());
+        ASSERT_TRUE(TestScreens_Init());
         Screen_FillCanary(0, 0xEE);
         g_cursorDisabled = 0;
         for (Calls &c : s_calls) c = {};
@@ -363,7 +364,7 @@ TEST(WidgetKeys, CharactersToKeyNumbers)
 
 TEST(Windows, SelectCopiesTheRowAndClearFillsIt)
 {
-    ASSERT_TRUE(GFX_InitScreens());
+    ASSERT_TRUE(TestScreens_Init());
     Screen_FillCanary(0, 0xEE);
     EXPECT_EQ(Window_Select(7), 0);
     EXPECT_EQ(Window_SelectAndClear(3), 7);

@@ -2,6 +2,7 @@
 #include "gui/gfx.h"
 #include "gui/window.h"
 #include "gui/wsa.h"
+#include "tools/test_screens.h"
 #include "tools/capture.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/temptree.h"
@@ -75,7 +76,7 @@ struct Animations : testing::Test {
     void SetUp() override
     {
         tree.mkdir("data");
-        ASSERT_TRUE(GFX_InitScreens());
+        ASSERT_TRUE(TestScreens_Init());
         Screen_FillCanary(0, 0xEE);
         GFX_ClearDirty(0);
     }

@@ -1,4 +1,5 @@
 #include "gui/gfx.h"
+#include "tools/test_screens.h"
 #include "tools/capture.h"
 #include "tools/input_script.h"
 #include "tools/scriptasm.h"
@@ -212,7 +213,7 @@ TEST(ScriptGeneral, TextsGoToTheStatusLineAndTheMessageBox) {
     EXPECT_EQ(w.Call(2, {0, 5, 6, 7}), 0);
     EXPECT_EQ(w.Call(2, {9, 5, 6, 7}), 0);   // beyond the table: nothing
     // The box waits for a key and gives back its character.
-    ASSERT_TRUE(GFX_InitScreens());
+    ASSERT_TRUE(TestScreens_Init());
     InputScript_Start({{40, 31, 0, 0}});
     bool balanced = false;
     EXPECT_EQ(ScriptAsm_CallCommand(g_teamCommandTable, 11, &w.state, {1}, &balanced), 'a');
