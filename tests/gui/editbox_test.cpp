@@ -7,6 +7,7 @@
 #include "gui/window.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/input_script.h"
+#include "tools/test_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ constexpr uint16_t KEY_A = 31, KEY_B = 50, KEY_C = 48, SPACE = 61;
 
 struct EditBox : testing::Test {
     Font *font = nullptr;
-    void SetUp() override { ASSERT_TRUE(GFX_InitScreens()); }
+    void SetUp() override { ASSERT_TRUE(TestScreens_Init()); }
     void TearDown() override
     {
         g_mainFont = nullptr;

@@ -13,6 +13,7 @@
 #include "tools/gfx_fixtures.h"
 #include "tools/input_script.h"
 #include "tools/stringfile.h"
+#include "tools/test_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ struct MessageBox : testing::Test {
     Font *font = nullptr;
     void SetUp() override
     {
-        ASSERT_TRUE(GFX_InitScreens());
+        ASSERT_TRUE(TestScreens_Init());
         Screen_FillCanary(0, 0xEE);
         font = Fnt_UseSolid(8, 4);
         ASSERT_NE(font, nullptr);

@@ -3,6 +3,7 @@
 #include "gui/gfx.h"
 #include "gui/status.h"
 #include "tools/gfx_fixtures.h"
+#include "tools/test_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ struct StatusLineTest : testing::Test {
     Font *font = nullptr;
     void SetUp() override
     {
-        ASSERT_TRUE(GFX_InitScreens());
+        ASSERT_TRUE(TestScreens_Init());
         Screen_FillCanary(0, 0xEE);
         font = Fnt_UseSolid(8, 4);
         ASSERT_NE(font, nullptr);
