@@ -32,3 +32,8 @@ void Driver_PlayVoice(const uint8_t *image, uint32_t size, int16_t priority);
 uint8_t Driver_IsVoiceActive();
 uint8_t Sound_PumpSpeechQueue();
 void Sound_PlayFeedback(int16_t feedbackId);
+
+// The last feedback and voice rows asked for (-1 none yet): the silent state
+// plays nothing, so this is all that shows which one the game chose.
+extern int16_t g_soundLastFeedback;
+extern int16_t g_soundLastVoice;

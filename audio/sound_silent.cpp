@@ -45,7 +45,10 @@ void Driver_PlayEffect(uint16_t effectId, uint16_t volume)
 void Driver_HaltEffectsIfOpen() {}
 void Sound_LoadVoiceSet(uint16_t voiceSet) { (void)voiceSet; }
 void Sound_FreeVoices() {}
-void Sound_PlayVoice(uint16_t row) { (void)row; }
+int16_t g_soundLastFeedback = -1;
+int16_t g_soundLastVoice = -1;
+
+void Sound_PlayVoice(uint16_t row) { g_soundLastVoice = static_cast<int16_t>(row); }
 
 void Driver_PlayVoice(const uint8_t *image, uint32_t size, int16_t priority)
 {
@@ -56,4 +59,4 @@ void Driver_PlayVoice(const uint8_t *image, uint32_t size, int16_t priority)
 
 uint8_t Driver_IsVoiceActive() { return 0; }
 uint8_t Sound_PumpSpeechQueue() { return 0; }
-void Sound_PlayFeedback(int16_t feedbackId) { (void)feedbackId; }
+void Sound_PlayFeedback(int16_t feedbackId) { g_soundLastFeedback = feedbackId; }
