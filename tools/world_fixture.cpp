@@ -7,6 +7,7 @@
 #include "gui/tiles.h"
 #include "gui/viewport.h"
 #include "tools/map_fixtures.h"
+#include "tools/test_screens.h"
 #include "world/house.h"
 #include "world/map.h"
 #include "world/random.h"
@@ -25,6 +26,9 @@ PackedTile WorldFixture_Tile(int x, int y)
 
 void WorldFixture_Reset(uint8_t playerHouse)
 {
+    // The status line that selections post to draws on the screens.
+    static bool screens = TestScreens_Init();
+    (void)screens;
     MapFixture_InstallTileGroups();
     Unit_PoolClear();
     Structure_PoolClear();
@@ -47,6 +51,7 @@ void WorldFixture_Reset(uint8_t playerHouse)
     g_debugGame = 0;
     g_debugScenario = 0;
     g_gameOptions.gameSpeed = 2;
+    g_gameOptions.hintsOn = 0;   // a hint would wait for a key
     g_settings.language = LANGUAGE_ENGLISH;
     g_selectionType = 4;
     g_timerGame = 0;

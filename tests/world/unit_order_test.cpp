@@ -24,6 +24,18 @@ static PackedTile At(int x, int y)
     return WorldFixture_Tile(x, y);
 }
 
+// The text the status line took from the unit's status, from a cleared line.
+static std::string StatusOf(Unit *u)
+{
+    Status_PostMessage(nullptr, -1);
+    Unit_ShowStatus(u);
+    const StatusLine *line = Status_Peek();
+    for (const StatusSlot &slot : line->slots) {
+        if (slot.text[0] != '\0') return slot.text;
+    }
+    return "";
+}
+
 static const ScriptCommand s_noCommands[SCRIPT_COMMAND_SLOTS] = {};
 
 // A unit program whose entry n is a jump to itself at word 100 + n.
@@ -184,15 +196,11 @@ TEST(UnitStatus, HarvesterTextsAndLanguageOrder) {
     Unit *worm = WorldFixture_Unit(UNIT_SANDWORM, 5, 30, 30);
     ASSERT_TRUE(h && tank && worm);
 
-    Unit_ShowStatus(tank);
-    EXPECT_STREQ(g_statusLastText, "Vinta Tank.");
-    EXPECT_EQ(g_statusLastImportance, 2);
+    EXPECT_EQ(StatusOf(tank), "Vinta Tank.");
     g_settings.language = LANGUAGE_FRENCH;
-    Unit_ShowStatus(tank);
-    EXPECT_STREQ(g_statusLastText, "Tank Vinta.");
+    EXPECT_EQ(StatusOf(tank), "Tank Vinta.");
     g_settings.language = LANGUAGE_ENGLISH;
-    Unit_ShowStatus(worm);
-    EXPECT_STREQ(g_statusLastText, "Sandworm.");
+    EXPECT_EQ(StatusOf(worm), "Sandworm.");
 
     struct Case {
         uint8_t action, load;
@@ -214,8 +222,7 @@ TEST(UnitStatus, HarvesterTextsAndLanguageOrder) {
         h->o.position = Tile_PackedToCentre(At(c.x, c.y));
         h->moveTarget = c.moveTarget;
         h->o.script.variables[4] = c.partner;
-        Unit_ShowStatus(h);
-        EXPECT_STREQ(g_statusLastText, c.text);
+        EXPECT_EQ(StatusOf(h), c.text);
     }
     String_Uninit();
 }
