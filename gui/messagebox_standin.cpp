@@ -8,3 +8,11 @@ uint16_t MessageBox_Show(const char *format, uint16_t spriteId, ...)
     (void)spriteId;
     return 0;
 }
+
+// No hint is ever shown.
+uint16_t Hint_Show(uint16_t stringId, uint16_t spriteId)
+{
+    (void)stringId;
+    (void)spriteId;
+    return 0;
+}

@@ -48,3 +48,11 @@ House *House_PoolGet(uint8_t index);
 House *House_PoolFindNext(PoolFilter *filter);
 House *House_PoolAllocate(uint8_t index);
 void House_PoolClear();
+
+// The house logic the structures call.
+extern uint16_t g_missileCountdown;     // spoken countdown of the player's missile
+
+bool House_AreFriends(uint8_t a, uint8_t b);
+void House_RecountPower(uint8_t houseId);
+void House_RecountStorage(uint8_t houseId);
+uint8_t House_SwitchRadar(uint8_t houseId);

@@ -77,5 +77,8 @@ void Map_TerrainSpiceFields();
 void Map_TerrainEdges();
 void Map_TerrainFinish();
 
+// Damages what stands near the point and starts the explosion of the type.
+void Map_ApplyBlast(uint16_t type, WorldPos position, uint16_t damage, uint16_t attacker);
+
 // The best free spice tile within the radius of the tile, or 0.
 PackedTile Map_FindNearestSpice(PackedTile tile, uint16_t radius);

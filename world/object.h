@@ -80,3 +80,7 @@ void Object_ListRemove(T **list, uint16_t *count, const T *entry)
         return;
     }
 }
+
+// The partner link (script variable 4) that cooperating objects keep.
+void Object_SetPartner(Object *object, EncodedIndex index);
+void Object_ClearPartner(Object *object);

@@ -67,3 +67,21 @@ int8_t Unit_TypeFromName(const char *name);
 void Unit_MarkSeenByHouse(Unit *unit, uint8_t houseId);
 void Unit_ClearTileOccupancy(Unit *unit, PackedTile tile);
 void Unit_RevealTile(Unit *unit, PackedTile tile);
+
+// Creation, removal and the orders the structures give. WorldPos
+// {0xFFFF, 0xFFFF} creates a unit off the map.
+constexpr WorldPos UNIT_OFF_MAP = {0xFFFF, 0xFFFF};
+
+// The palace missile waiting for its target.
+extern Unit *g_missileUnit;
+
+Unit *Unit_New(uint16_t index, uint8_t type, uint8_t houseId, WorldPos position, uint8_t orientation);
+void Unit_Delete(Unit *unit);
+bool Unit_PutOnMapAt(Unit *unit, WorldPos position);
+Unit *Unit_AtPackedTile(PackedTile tile);
+Unit *Unit_LaunchProjectile(WorldPos start, uint8_t type, uint8_t houseId, uint16_t damage, EncodedIndex target);
+void Unit_LaunchPendingMissile(PackedTile aim);
+Unit *Unit_DispatchIdleOfType(uint16_t type, uint8_t houseId, EncodedIndex destination, uint8_t create);
+void Unit_TurnTo(Unit *unit, int8_t orientation, bool instant, uint8_t part);
+void Unit_ChangeAction(Unit *unit, uint8_t action);
+void Unit_SetMoveTarget(Unit *unit, EncodedIndex target);
