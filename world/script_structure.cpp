@@ -380,9 +380,9 @@ uint16_t ScriptStructure_Demolish(ScriptState *state)
 
     if (houseId == g_playerHouseId && !g_debugScenario) {
         const char *house = g_houseTypeInfo[houseId].name;
-        const char *label = String_Get(info->o.labelStringId);
-        if (g_settings.language == 1) Status_PostMessage("%s %s %s", 0, label, house, String_Get(133));
-        else Status_PostMessage("%s %s %s", 0, house, label, String_Get(133));
+        const char *label = Structure_String(info->o.labelStringId);
+        if (g_settings.language == 1) Status_PostMessage("%s %s %s", 0, label, house, Structure_String(133));
+        else Status_PostMessage("%s %s %s", 0, house, label, Structure_String(133));
     }
     return 0;
 }

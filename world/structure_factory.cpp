@@ -28,9 +28,15 @@ void Structure_Credit(House *h, uint32_t amount)
     h->credits = static_cast<uint16_t>(credits > 0xFFFF ? 0xFFFF : credits);
 }
 
+const char *Structure_String(uint16_t stringId)
+{
+    const char *text = String_Get(stringId);
+    return text != nullptr ? text : "";
+}
+
 void Structure_PostString(uint16_t stringId, int16_t importance)
 {
-    Status_PostMessage("%s", importance, String_Get(stringId));
+    Status_PostMessage("%s", importance, Structure_String(stringId));
 }
 
 static bool HasAll(uint32_t owned, uint32_t needed)
@@ -339,7 +345,7 @@ bool Structure_StartProduction(Structure *s, uint16_t typeOrCode)
     Structure_RefreshAnimation(s);
 
     char text[160];
-    String_Format(text, sizeof(text), String_Get(137), {String_Get(product->labelStringId)});
+    String_Format(text, sizeof(text), Structure_String(137), {Structure_String(product->labelStringId)});
     Status_PostMessage("%s", 2, text);
     return true;
 }

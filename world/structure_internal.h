@@ -13,6 +13,8 @@ PackedTile Structure_Tile(const Structure *s);
 struct House;
 // Credits never wrap: what would pass 0xFFFF is lost.
 void Structure_Credit(House *h, uint32_t amount);
+// A string of the tables; "" for an empty slot.
+const char *Structure_String(uint16_t stringId);
 // Posts a string of the tables on the status line.
 void Structure_PostString(uint16_t stringId, int16_t importance);
 

@@ -138,7 +138,7 @@ static void ProductionStep(Structure *s, House *h, const StructureTypeInfo &info
     if (player) {
         if (s->o.type == STRUCTURE_BARRACKS || s->o.type == STRUCTURE_WOR) return;
         uint16_t done = s->o.type == STRUCTURE_HIGH_TECH ? 129 : yard ? 130 : 131;
-        Status_PostMessage("%s %s", 0, String_Get(product.labelStringId), String_Get(done));
+        Status_PostMessage("%s %s", 0, Structure_String(product.labelStringId), Structure_String(done));
         Sound_PlayFeedback(0);
     } else if (yard) {
         PlaceIntoRebuildSlot(s, h);

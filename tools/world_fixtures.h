@@ -1,0 +1,20 @@
+// A small world for the structure tests: empty pools, the six houses, a map
+// of plain rock with the structure tile groups, the player's house 0 and
+// the rules and clock at their defaults.
+#pragma once
+
+#include "tools/map_fixtures.h"
+#include "world/tile.h"
+
+#include <cstdint>
+
+constexpr uint16_t kFixtureRock = kFixtureTerrainBase + 16;   // terrain 4: buildable
+constexpr uint16_t kFixtureSand = kFixtureTerrainBase;        // terrain 0: not buildable
+
+void WorldFixture_Reset();
+// Sets a tile's ground (its terrain follows) and owner.
+void WorldFixture_Paint(PackedTile tile, uint16_t ground, uint8_t houseId = 0);
+inline PackedTile WorldFixture_Tile(int x, int y)
+{
+    return static_cast<PackedTile>(y * 64 + x);
+}
