@@ -32,7 +32,6 @@ void WorldFixture_Reset()
     g_enhancedRules = 1;
     g_debugScenario = 0;
     g_loadInProgress = 0;
-    g_timerGame = 0;
     g_gameOptions.gameSpeed = 2;
     g_selectionType = 4;
     g_missileUnit = nullptr;

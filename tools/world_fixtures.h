@@ -1,6 +1,7 @@
 // A small world for the structure tests: empty pools, the six houses, a map
 // of plain rock with the structure tile groups, the player's house 0 and
-// the rules and clock at their defaults.
+// the rules at their defaults. The game clock is left running: the
+// structure loop's timers are never reset.
 #pragma once
 
 #include "tools/map_fixtures.h"
