@@ -10,6 +10,8 @@
 #include "world/random.h"
 #include "world/scenario.h"
 #include "world/structure.h"
+#include "world/script.h"
+#include "world/tables.h"
 #include "world/team.h"
 #include "world/unit.h"
 
@@ -51,4 +53,18 @@ void WorldFixture_Paint(PackedTile tile, uint16_t ground, uint8_t houseId)
 {
     g_mapTiles[tile].groundTileId = ground & 0x1FF;
     g_mapTiles[tile].houseId = houseId & 7;
+}
+
+Structure *WorldFixture_Place(uint8_t type, uint8_t houseId, int x, int y)
+{
+    uint16_t layout = g_structureTypeInfo[type].layout;
+    for (uint8_t i = 0; i < g_footprintTileCount[layout]; i++) {
+        WorldFixture_Paint(static_cast<PackedTile>(WorldFixture_Tile(x, y) + g_footprintTiles[layout][i]), kFixtureSlab);
+    }
+    g_loadInProgress = 1;
+    Structure *s = Structure_New(0xFFFF, type, houseId, WorldFixture_Tile(x, y));
+    g_loadInProgress = 0;
+    g_scriptStructure = s;
+    g_scriptObject = s != nullptr ? &s->o : nullptr;
+    return s;
 }

@@ -19,3 +19,8 @@ inline PackedTile WorldFixture_Tile(int x, int y)
 {
     return static_cast<PackedTile>(y * 64 + x);
 }
+
+struct Structure;
+// A structure of the house placed on slabs outside the placement rules (as a
+// load places it): it stands at full health. Also the script's structure.
+Structure *WorldFixture_Place(uint8_t type, uint8_t houseId, int x, int y);

@@ -12,14 +12,6 @@
 
 #include <gtest/gtest.h>
 
-static Structure *Placed(uint8_t type, uint8_t houseId, int x, int y)
-{
-    g_loadInProgress = 1;
-    Structure *s = Structure_New(0xFFFF, type, houseId, WorldFixture_Tile(x, y));
-    g_loadInProgress = 0;
-    return s;
-}
-
 static int LiveUnits()
 {
     int n = 0;
@@ -42,7 +34,7 @@ TEST(StructureDamage, HitPointsAndScore) {
     };
     for (const Case &c : cases) {
         WorldFixture_Reset();
-        Structure *s = Placed(c.type, c.houseId, 10, 10);
+        Structure *s = WorldFixture_Place(c.type, c.houseId, 10, 10);
         EXPECT_FALSE(Structure_TakeDamage(s, 1, false)) << c.what;
         EXPECT_TRUE(Structure_TakeDamage(s, 60000, false)) << c.what;
         EXPECT_EQ(s->o.hitpoints, 0);
@@ -74,7 +66,7 @@ TEST(StructureDamage, DestructionCostsStoredCreditsAndRefundsComputers) {
     for (const Case &c : cases) {
         WorldFixture_Reset();
         g_campaignId = c.campaign;
-        Structure *s = Placed(c.type, c.houseId, 10, 10);
+        Structure *s = WorldFixture_Place(c.type, c.houseId, 10, 10);
         House *h = House_PoolGet(c.houseId);
         h->storage = c.storage;
         h->credits = c.credits;
@@ -89,7 +81,7 @@ TEST(StructureDamage, DestructionCostsStoredCreditsAndRefundsComputers) {
 
 TEST(StructureDamage, DestructionDeletesTheLinkedChain) {
     WorldFixture_Reset();
-    Structure *port = Placed(STRUCTURE_STARPORT, 1, 10, 10);
+    Structure *port = WorldFixture_Place(STRUCTURE_STARPORT, 1, 10, 10);
     Unit *a = Unit_New(0xFFFF, UNIT_QUAD, 1, UNIT_OFF_MAP, 0);
     Unit *b = Unit_New(0xFFFF, UNIT_QUAD, 1, UNIT_OFF_MAP, 0);
     port->o.linkedIndex = static_cast<uint8_t>(a->o.index);
@@ -104,7 +96,7 @@ TEST(StructureDamage, RemovalNotesRebuildSlotsAndForgetsTheStructure) {
     WorldFixture_Reset();
     House *h = House_PoolGet(1);
     for (int i = 0; i < 6; i++) {
-        Structure *s = Placed(STRUCTURE_WINDTRAP, 1, 4 + 3 * i, 10);
+        Structure *s = WorldFixture_Place(STRUCTURE_WINDTRAP, 1, 4 + 3 * i, 10);
         Structure_RemoveFromMap(s);
         EXPECT_FALSE(s->o.flags.used);
         EXPECT_FALSE(g_mapTiles[WorldFixture_Tile(4 + 3 * i, 10)].hasStructure);
@@ -115,7 +107,7 @@ TEST(StructureDamage, RemovalNotesRebuildSlotsAndForgetsTheStructure) {
     }
     EXPECT_EQ(h->ownedTypes, 0u);
 
-    Structure *refinery = Placed(STRUCTURE_REFINERY, 1, 40, 40);
+    Structure *refinery = WorldFixture_Place(STRUCTURE_REFINERY, 1, 40, 40);
     EncodedIndex e = Index_Make(refinery->o.index, INDEX_STRUCTURE);
     Unit *harvester = MapFixture_PutUnit(WorldFixture_Tile(45, 45), UNIT_HARVESTER, 1);
     Unit *tank = MapFixture_PutUnit(WorldFixture_Tile(46, 45), UNIT_TANK, 0);
@@ -141,7 +133,7 @@ TEST(StructureDamage, RemovalNotesRebuildSlotsAndForgetsTheStructure) {
 
 TEST(StructureDamage, ComputerDeathHandWithoutTargetIsFreed) {
     WorldFixture_Reset();
-    Structure *palace = Placed(STRUCTURE_PALACE, 4, 10, 10);
+    Structure *palace = WorldFixture_Place(STRUCTURE_PALACE, 4, 10, 10);
     Structure_FirePalaceWeapon(palace);
     EXPECT_EQ(LiveUnits(), 0);
     EXPECT_EQ(g_missileUnit, nullptr);
@@ -150,7 +142,7 @@ TEST(StructureDamage, ComputerDeathHandWithoutTargetIsFreed) {
 
 TEST(StructureDamage, ComputerLaunchLeavesThePlayersMissileWaiting) {
     WorldFixture_Reset();
-    Structure *own = Placed(STRUCTURE_PALACE, 0, 40, 40);
+    Structure *own = WorldFixture_Place(STRUCTURE_PALACE, 0, 40, 40);
     Structure_FirePalaceWeapon(own);
     Unit *mine = g_missileUnit;
     ASSERT_NE(mine, nullptr);
@@ -158,7 +150,7 @@ TEST(StructureDamage, ComputerLaunchLeavesThePlayersMissileWaiting) {
     EXPECT_EQ(g_selectionType, 1);
     g_missileCountdown = 5;
 
-    Structure *enemy = Placed(STRUCTURE_PALACE, 4, 10, 10);
+    Structure *enemy = WorldFixture_Place(STRUCTURE_PALACE, 4, 10, 10);
     Structure_FirePalaceWeapon(enemy);
     EXPECT_EQ(g_missileUnit, mine);
     EXPECT_TRUE(mine->o.flags.used);
@@ -170,7 +162,7 @@ TEST(StructureDamage, ComputerLaunchLeavesThePlayersMissileWaiting) {
 
 TEST(StructureDamage, WarriorsAndSaboteur) {
     WorldFixture_Reset();
-    Structure *palace = Placed(STRUCTURE_PALACE, 1, 10, 10);
+    Structure *palace = WorldFixture_Place(STRUCTURE_PALACE, 1, 10, 10);
     Structure_FirePalaceWeapon(palace);
     int warriors = 0;
     for (uint16_t i = 0; i < UNIT_POOL_SIZE; i++) {
@@ -185,7 +177,7 @@ TEST(StructureDamage, WarriorsAndSaboteur) {
     EXPECT_EQ(palace->countdown, g_houseTypeInfo[1].palaceReload);
 
     WorldFixture_Reset();
-    palace = Placed(STRUCTURE_PALACE, 2, 30, 30);
+    palace = WorldFixture_Place(STRUCTURE_PALACE, 2, 30, 30);
     for (int k = 0; k < 16; k++) {
         WorldFixture_Paint(static_cast<PackedTile>(WorldFixture_Tile(30, 30) + g_footprintRing[LAYOUT_3x3][k]),
                            kFixtureTerrainBase + 48);
@@ -199,7 +191,7 @@ TEST(StructureDamage, WarriorsAndSaboteur) {
     EXPECT_EQ(palace->countdown, g_houseTypeInfo[2].palaceReload);
 
     // Only a palace fires.
-    Structure *windtrap = Placed(STRUCTURE_WINDTRAP, 2, 50, 50);
+    Structure *windtrap = WorldFixture_Place(STRUCTURE_WINDTRAP, 2, 50, 50);
     Structure_FirePalaceWeapon(windtrap);
     EXPECT_EQ(LiveUnits(), 1);
 }

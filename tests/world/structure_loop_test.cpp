@@ -17,20 +17,6 @@ static void Pass()
     Structure_UpdateAll();
 }
 
-// A structure of the house on slabs, outside the placement rules: it starts
-// at full health.
-static Structure *Placed(uint8_t type, uint8_t houseId, int x, int y)
-{
-    uint16_t layout = g_structureTypeInfo[type].layout;
-    for (uint8_t i = 0; i < g_footprintTileCount[layout]; i++) {
-        WorldFixture_Paint(static_cast<PackedTile>(WorldFixture_Tile(x, y) + g_footprintTiles[layout][i]), kFixtureSlab);
-    }
-    g_loadInProgress = 1;
-    Structure *s = Structure_New(0xFFFF, type, houseId, WorldFixture_Tile(x, y));
-    g_loadInProgress = 0;
-    return s;
-}
-
 struct Production {
     int steps;
     int charged;
@@ -65,7 +51,7 @@ TEST(StructureLoop, ProductionTakesBuildTimeStepsAndChargesTheCost) {
         WorldFixture_Reset();
         House *h = House_PoolGet(c.houseId);
         h->credits = 5000;
-        Structure *s = Placed(STRUCTURE_LIGHT_FACTORY, c.houseId, 10, 10);
+        Structure *s = WorldFixture_Place(STRUCTURE_LIGHT_FACTORY, c.houseId, 10, 10);
         ASSERT_NE(s, nullptr);
         s->o.hitpoints = c.hitpoints;
         ASSERT_TRUE(Structure_StartProduction(s, UNIT_QUAD)) << c.what;
@@ -82,7 +68,7 @@ TEST(StructureLoop, ProductionTakesBuildTimeStepsAndChargesTheCost) {
 TEST(StructureLoop, OutOfCreditsHoldsThePlayerAndMakesTheComputerWait) {
     for (uint8_t houseId : {0, 1}) {
         WorldFixture_Reset();
-        Structure *s = Placed(STRUCTURE_LIGHT_FACTORY, houseId, 10, 10);
+        Structure *s = WorldFixture_Place(STRUCTURE_LIGHT_FACTORY, houseId, 10, 10);
         ASSERT_TRUE(Structure_StartProduction(s, UNIT_QUAD));
         Pass();
         EXPECT_EQ(s->countdown, 48 * 256);
@@ -98,7 +84,7 @@ TEST(StructureLoop, WorkStepsComeAtTheScaledInterval) {
         WorldFixture_Reset();
         g_gameOptions.gameSpeed = speed;
         House_PoolGet(0)->credits = 5000;
-        Structure *s = Placed(STRUCTURE_LIGHT_FACTORY, 0, 10, 10);
+        Structure *s = WorldFixture_Place(STRUCTURE_LIGHT_FACTORY, 0, 10, 10);
         ASSERT_TRUE(Structure_StartProduction(s, UNIT_QUAD));
         Pass();
         uint16_t interval = Speed_Scale(30, 15, 60, true);
@@ -120,7 +106,7 @@ TEST(StructureLoop, UpgradeTakesTwentyStepsAndKeepsTheHold) {
     g_campaignId = 3;
     House *h = House_PoolGet(0);
     h->credits = 1000;
-    Structure *s = Placed(STRUCTURE_HEAVY_FACTORY, 0, 10, 10);
+    Structure *s = WorldFixture_Place(STRUCTURE_HEAVY_FACTORY, 0, 10, 10);
     ASSERT_EQ(s->upgradePoints, 100);
     ASSERT_TRUE(Structure_SetUpgrading(s, 1, nullptr));
     for (int i = 0; i < 19; i++) Pass();
@@ -144,7 +130,7 @@ TEST(StructureLoop, UpgradeTakesTwentyStepsAndKeepsTheHold) {
 TEST(StructureLoop, AHouseTwoHeavyFactoryEndsAtLevelThree) {
     WorldFixture_Reset();
     g_campaignId = 6;
-    Structure *s = Placed(STRUCTURE_HEAVY_FACTORY, 2, 10, 10);
+    Structure *s = WorldFixture_Place(STRUCTURE_HEAVY_FACTORY, 2, 10, 10);
     EXPECT_EQ(s->upgradeLevel, 3);
     EXPECT_EQ(s->upgradePoints, 0);
     EXPECT_FALSE(Structure_CanUpgrade(s));
@@ -181,7 +167,7 @@ TEST(StructureLoop, RepairPricesAndAmounts) {
         g_campaignId = c.campaign;
         House *h = House_PoolGet(c.houseId);
         h->credits = 1000;
-        Structure *s = Placed(c.type, c.houseId, 10, 10);
+        Structure *s = WorldFixture_Place(c.type, c.houseId, 10, 10);
         s->o.hitpoints = c.hitpoints;
         ASSERT_TRUE(Structure_SetRepairing(s, 1, nullptr)) << c.what;
         Pass();
@@ -193,7 +179,7 @@ TEST(StructureLoop, RepairPricesAndAmounts) {
     }
 
     WorldFixture_Reset();
-    Structure *s = Placed(STRUCTURE_WINDTRAP, 0, 10, 10);
+    Structure *s = WorldFixture_Place(STRUCTURE_WINDTRAP, 0, 10, 10);
     s->o.hitpoints = 100;
     Structure_SetRepairing(s, 1, nullptr);
     Pass();
@@ -206,7 +192,7 @@ TEST(StructureLoop, DegradationWaitsForTheThirdStepAndStopsAtHalf) {
     for (uint16_t campaign : {1, 2}) {
         WorldFixture_Reset();
         g_campaignId = campaign;
-        Structure *s = Placed(STRUCTURE_WINDTRAP, 1, 10, 10);
+        Structure *s = WorldFixture_Place(STRUCTURE_WINDTRAP, 1, 10, 10);
         s->o.flags.degrades = 1;
         s->o.hitpoints = 103;
         Pass();
@@ -230,7 +216,7 @@ TEST(StructureLoop, PowerCap) {
     };
     for (const Case &c : cases) {
         WorldFixture_Reset();
-        Structure *s = Placed(STRUCTURE_WINDTRAP, 1, 10, 10);
+        Structure *s = WorldFixture_Place(STRUCTURE_WINDTRAP, 1, 10, 10);
         House *h = House_PoolGet(1);
         h->powerOutput = c.output;
         h->powerUsage = c.usage;
@@ -249,7 +235,7 @@ TEST(StructureLoop, ComputerYardPlacesIntoItsRebuildSlot) {
         WorldFixture_Reset();
         House *h = House_PoolGet(1);
         h->credits = 5000;
-        Structure *yard = Placed(STRUCTURE_CONSTRUCTION_YARD, 1, 10, 10);
+        Structure *yard = WorldFixture_Place(STRUCTURE_CONSTRUCTION_YARD, 1, 10, 10);
         h->rebuildSlots[0] = RebuildSlot{STRUCTURE_WINDTRAP, fits ? WorldFixture_Tile(20, 20) : WorldFixture_Tile(20, 63)};
         ASSERT_TRUE(Structure_StartProduction(yard, STRUCTURE_WINDTRAP));
         uint8_t built = yard->o.linkedIndex;
