@@ -34,3 +34,37 @@ void Driver_ReleaseSlot(Driver *driver);
 
 // Clears every slot's flags, as before the drivers open.
 void Driver_ClearSlots();
+
+// Before Driver_OpenAll: whether the MIDI part and the voice part are
+// wanted; after it: whether each opened.
+extern uint8_t g_midiEnabled;
+extern uint8_t g_voiceEnabled;
+
+// The driver layer over the sequencer and the digital voice output.
+void Driver_OpenAll();
+void Driver_CloseAll();
+
+// Base name of an extended-MIDI file (any extension is replaced by the
+// driver's, "XMI" tried after it), or null to detach only.
+void Driver_AttachMusicFile(const char *name);
+void Driver_AttachEffectsFile(const char *name);
+// The data file to read for `name` under the driver's extension: a static
+// buffer overwritten by each call, or null.
+const char *Driver_ResolveFileName(const char *name, const Driver *driver);
+void Driver_AttachFile(const char *name, Driver *driver);
+void Driver_DetachFile(Driver *driver);
+
+void Driver_StartMusic(uint16_t track);    // sequence 0..120 of the music file
+void Driver_HaltMusic();
+void Driver_FadeOutMusic();                // to silence over 2000 ms
+bool Driver_IsMusicActive();
+
+void Driver_PlayEffect(uint16_t id, uint8_t volume);   // sequence 0..119 of the effects file
+void Driver_HaltEffects();
+void Driver_HaltEffectsIfOpen();
+
+// `voice` is a whole VOC image of `size` bytes, or null to stop the voice.
+void Driver_PlayVoice(const uint8_t *voice, uint32_t size, int16_t priority);
+void Driver_HaltVoice();
+bool Driver_IsVoiceActive();
+void Driver_ReadVoiceFile(const char *name, void *buffer, uint32_t size);

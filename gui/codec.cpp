@@ -67,7 +67,10 @@ size_t Codec_LzDecompress(std::span<uint8_t> dst, std::span<const uint8_t> src)
             Log_Warning("LZ literals run past the end of the stream\n");
             break;
         }
-        memcpy(dst.data() + out, literals.data(), count);
+        // Animations unpack in place, with the packed bytes at the end of
+        // the output: a stream that lets the output catch up with its input
+        // may overlap here.
+        memmove(dst.data() + out, literals.data(), count);
         out += count;
     }
     return out;
@@ -77,6 +80,8 @@ namespace {
 
 // The walk of a delta over its target: linear (width 0) or a window of a
 // 320-byte-stride screen, which moves to the next row after `width` bytes.
+// A clipped walk has the whole 320 by 200 screen as dst and the window at
+// (originX, originY), anywhere; it changes only the pixels on the screen.
 struct DeltaWalk {
     std::span<uint8_t> dst;
     size_t pos = 0;
@@ -85,13 +90,22 @@ struct DeltaWalk {
     uint16_t column = 0;
     uint32_t row = 0;
     bool store = false;
+    bool clipped = false;
+    int originX = 0, originY = 0;
 
-    bool room() const { return pos < dst.size() && (width == 0 || row < height); }
+    bool room() const { return clipped ? row < height : pos < dst.size() && (width == 0 || row < height); }
 
     void put(uint8_t v)
     {
-        if (store) dst[pos] = v;
-        else dst[pos] ^= v;
+        size_t at = pos;
+        if (clipped) {
+            int x = originX + column, y = originY + static_cast<int>(row);
+            at = (x >= 0 && x < 320 && y >= 0 && y < 200) ? static_cast<size_t>(y) * 320 + x : dst.size();
+        }
+        if (at < dst.size()) {
+            if (store) dst[at] = v;
+            else dst[at] ^= v;
+        }
         pos++;
         if (width != 0 && ++column == width) {
             column = 0;
@@ -180,5 +194,17 @@ bool Codec_DeltaStoreToScreen(std::span<uint8_t> dst, std::span<const uint8_t> s
     if (width == 0 || width > 320) return false;
     DeltaWalk walk{dst, 0, width, height};
     walk.store = true;
+    return Delta_Apply(walk, src);
+}
+
+bool Codec_DeltaToClippedScreen(std::span<uint8_t> screen, std::span<const uint8_t> src, int x, int y,
+                                uint16_t width, uint16_t height, bool store)
+{
+    if (width == 0 || width > 320 || screen.size() < 320 * 200) return false;
+    DeltaWalk walk{screen.first(320 * 200), 0, width, height};
+    walk.store = store;
+    walk.clipped = true;
+    walk.originX = x;
+    walk.originY = y;
     return Delta_Apply(walk, src);
 }

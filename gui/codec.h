@@ -17,3 +17,7 @@ bool Codec_XorDeltaToBuffer(std::span<uint8_t> dst, std::span<const uint8_t> src
 bool Codec_XorDeltaToScreen(std::span<uint8_t> dst, std::span<const uint8_t> src, uint16_t width, uint16_t height);
 // As Codec_XorDeltaToScreen, but storing the bytes instead of XORing them.
 bool Codec_DeltaStoreToScreen(std::span<uint8_t> dst, std::span<const uint8_t> src, uint16_t width, uint16_t height);
+// Either of the two for a window at (x, y) that may reach past the edges of
+// the 320 by 200 `screen`: the pixels off the screen are left out.
+bool Codec_DeltaToClippedScreen(std::span<uint8_t> screen, std::span<const uint8_t> src, int x, int y,
+                                uint16_t width, uint16_t height, bool store);

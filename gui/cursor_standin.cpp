@@ -15,6 +15,10 @@ void Cursor_ShieldRect(int x1, int y1, int x2, int y2)
 
 void Cursor_UnshieldRect() {}
 
+void Cursor_ShieldWindow(uint16_t) {}
+
+void Cursor_UnshieldWindow(uint16_t) {}
+
 void Cursor_ShowLocked()
 {
     if (g_cursorDisabled == 1) return;

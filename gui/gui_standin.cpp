@@ -1,16 +1,13 @@
-// Stand-in until the game screen's selection modes exist: only their state;
-// no widget is shown or hidden, no panel painted and the clock is left alone.
+// Stand-in until the game screen's selection modes exist: only their state.
 #include "gui/gui.h"
 
 uint16_t g_selectionType;
 int16_t g_placementValid;
 
-void GUI_SetSelectionMode(uint16_t selectionType)
+// The mode is stored; no widget changes and the game clock runs on.
+void GUI_SetSelectionMode(uint16_t mode)
 {
-    g_selectionType = selectionType;
+    g_selectionType = mode;
 }
 
-void GUI_PaintSelectionPanel(uint8_t forceDraw)
-{
-    (void)forceDraw;
-}
+void GUI_PaintSelectionPanel(uint16_t force) { (void)force; }

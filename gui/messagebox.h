@@ -1,12 +1,10 @@
-// The modal message box. Stand-in header: only what the world shows.
+// The modal message box: a framed text in window 1, optionally beside a
+// picture, over the display; it waits for a key and gives back its character.
 #pragma once
 
 #include <cstdint>
 
-// Shows the formatted text beside a sprite (0xFFFF none) and waits for a key;
-// returns its character.
+// Formats are the program's own constants; texts from data go through "%s".
+// Returns the character of the key that closed the box (198 a left click,
+// 199 a right one).
 uint16_t MessageBox_Show(const char *format, uint16_t spriteId, ...) __attribute__((format(printf, 1, 3)));
-
-// Shows a one-time hint the first time its text is asked for; 0 when it was
-// not shown.
-uint16_t Hint_Show(uint16_t stringId, uint16_t spriteId);

@@ -101,9 +101,11 @@ bool Sprites_SetTileGroupMap(uint16_t *map, uint16_t count)
 }
 
 // A chunk in a new zero-filled block of its length; the block it replaces is freed.
+// A stored length may claim up to 4 GiB: the block never outgrows the file.
 static void Icons_ReadChunk(uint8_t handle, const char *tag, uint32_t length, uint8_t *&block, uint32_t &size)
 {
     free(block);
+    length = std::min(length, File_GetSize(handle));
     block = length == 0 ? nullptr : static_cast<uint8_t *>(calloc(1, length));
     size = 0;
     if (block == nullptr) return;

@@ -1,5 +1,7 @@
 #include "gui/window.h"
 
+#include "gui/draw.h"
+
 Window g_windows[WINDOW_COUNT] = {
     {0, 0, 40, 200, 15, 12, 0},
     {1, 75, 29, 70, 15, 15, 0},
@@ -41,5 +43,18 @@ uint16_t Window_Select(uint16_t row)
     g_curWindowHeight = w.height;
     g_curWindowFg = w.fgColour;
     g_curWindowBg = w.bgColour;
+    return previous;
+}
+
+void Window_Clear()
+{
+    Draw_FillRect(g_curWindowX * 8, g_curWindowY, (g_curWindowX + g_curWindowWidth) * 8 - 1,
+                  g_curWindowY + g_curWindowHeight - 1, g_curWindowBg);
+}
+
+uint16_t Window_SelectAndClear(uint16_t row)
+{
+    uint16_t previous = Window_Select(row);
+    Window_Clear();
     return previous;
 }

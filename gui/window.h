@@ -16,4 +16,8 @@ extern uint16_t g_curWindowIndex;
 extern uint16_t g_curWindowX, g_curWindowY, g_curWindowWidth, g_curWindowHeight;
 extern uint8_t g_curWindowFg, g_curWindowBg;
 
+// Rows are 0..21; another row changes nothing. Returns the previous row.
 uint16_t Window_Select(uint16_t row);
+// Fills the current window with its background colour on the selected screen.
+void Window_Clear();
+uint16_t Window_SelectAndClear(uint16_t row);

@@ -9,7 +9,7 @@ ChunkWriter &ChunkWriter::chunk(const std::string &tag, const Bytes &data, std::
 {
     ByteWriter w;
     w.text(tag.substr(0, 4)).be32(storedLength.value_or(static_cast<uint32_t>(data.size()))).bytes(data);
-    if (data.size() & 1) w.u8(0);
+    if (padOdd && (data.size() & 1)) w.u8(0);
     body.insert(body.end(), w.out.begin(), w.out.end());
     return *this;
 }
@@ -29,7 +29,7 @@ ChunkWriter &ChunkWriter::nested(const ChunkWriter &inner)
 {
     Bytes built = inner.build();
     body.insert(body.end(), built.begin(), built.end());
-    if (built.size() & 1) body.push_back(0);
+    if (padOdd && (built.size() & 1)) body.push_back(0);
     return *this;
 }
 

@@ -12,6 +12,7 @@ struct ChunkWriter {
     std::string container;   // "FORM" or "CAT "
     std::string type;        // e.g. "SCEN"
     Bytes body;              // the chunks so far
+    bool padOdd = true;      // false: no pad byte after odd lengths (extended-MIDI files)
 
     ChunkWriter(const std::string &container, const std::string &type);
 

@@ -1,5 +1,6 @@
 // Stand-in for the map changes (blasts, spice and blooms) until they are
-// built: no tile is ever found holding spice and no blast happens.
+// built: no tile is ever found holding spice, blasts and blooms change
+// nothing.
 #include "world/map.h"
 
 PackedTile Map_FindNearestSpice(PackedTile tile, uint16_t radius)
@@ -9,11 +10,18 @@ PackedTile Map_FindNearestSpice(PackedTile tile, uint16_t radius)
     return 0;
 }
 
-// No blast damages anything or shows.
-void Map_ApplyBlast(uint16_t type, WorldPos position, uint16_t damage, uint16_t attacker)
+// A blast hurts nothing.
+void Map_ApplyBlast(uint16_t explosionType, WorldPos pos, uint16_t damage, uint16_t attacker)
 {
-    (void)type;
-    (void)position;
+    (void)explosionType;
+    (void)pos;
     (void)damage;
     (void)attacker;
+}
+
+// A bloom does not burst.
+void Map_BurstSpiceBloom(PackedTile tile, uint8_t houseId)
+{
+    (void)tile;
+    (void)houseId;
 }

@@ -81,6 +81,7 @@ void Object_ListRemove(T **list, uint16_t *count, const T *entry)
     }
 }
 
-// The partner link (script variable 4) that cooperating objects keep.
-void Object_SetPartner(Object *object, EncodedIndex index);
+// The partner link (script variable 4) of two objects that work together.
+void Object_SetPartner(Object *object, EncodedIndex partner);
 void Object_ClearPartner(Object *object);
+void Object_LinkPartners(EncodedIndex a, EncodedIndex b);

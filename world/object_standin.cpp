@@ -1,12 +1,9 @@
-// Stand-in for object pairing until it is built. The target distance
-// measures every target, a structure too, to its position (a structure's
-// centre), not to the footprint tile that faces the object. The partner link
-// is kept as the rules have it.
+// Stand-in for object pairing until it exists. The target distance: every
+// target, a structure too, is measured to its position (a structure's
+// centre), not to the footprint tile that faces the object.
 #include "world/object.h"
 
 #include "world/index.h"
-#include "world/structure.h"
-#include "world/tables.h"
 
 uint16_t Object_DistanceToTarget(const Object *object, EncodedIndex target)
 {
@@ -14,22 +11,31 @@ uint16_t Object_DistanceToTarget(const Object *object, EncodedIndex target)
     return Tile_Distance(object->position, Index_Position(target));
 }
 
-void Object_SetPartner(Object *object, EncodedIndex index)
+// The links only: a partnered structure's state and tiles are not refreshed.
+void Object_SetPartner(Object *object, EncodedIndex partner)
 {
-    if (object == nullptr) return;
-    object->script.variables[4] = index;
-    if (object->flags.isUnit || object->type >= STRUCTURE_MAX) return;
-    if (!(g_structureTypeInfo[object->type].o.typeFlags & STRUCTUREFLAG_READY_ON_ENTRY)) return;
-    if (object->linkedIndex != 0xFF) return;
-    Structure *s = Structure_PoolGet(object->index);
-    s->state = index != 0 ? 1 : 0;
-    if (s->o.flags.used && !s->o.flags.isNotOnMap) Structure_RefreshAnimation(s);
+    if (object != nullptr) object->script.variables[4] = partner;
 }
 
 void Object_ClearPartner(Object *object)
 {
-    if (object == nullptr) return;
-    Object *partner = object->script.variables[4] != 0 ? Index_ToObject(object->script.variables[4]) : nullptr;
+    if (object == nullptr || object->script.variables[4] == 0) return;
+    Object *partner = Index_ToObject(object->script.variables[4]);
     Object_SetPartner(object, 0);
     Object_SetPartner(partner, 0);
+}
+
+void Object_LinkPartners(EncodedIndex a, EncodedIndex b)
+{
+    if (!Index_IsAlive(a) || !Index_IsAlive(b)) return;
+    Object *oa = Index_ToObject(a);
+    Object *ob = Index_ToObject(b);
+    if (oa == nullptr || ob == nullptr) return;
+    if (oa->script.variables[4] != ob->script.variables[4]) {
+        Object_ClearPartner(oa);
+        Object_ClearPartner(ob);
+    }
+    if (oa->script.variables[4] != 0) return;
+    Object_SetPartner(oa, b);
+    Object_SetPartner(ob, a);
 }

@@ -7,7 +7,7 @@
 #include "frame/game.h"
 #include "frame/settings.h"
 #include "frame/strings.h"
-#include "gui/messagebox.h"
+#include "gui/hint.h"
 #include "gui/status.h"
 #include "gui/tiles.h"
 #include "world/house.h"
@@ -181,8 +181,8 @@ uint16_t ScriptStructure_EjectUnit(ScriptState *state)
     u->o.seenByHouses = static_cast<uint8_t>(u->o.seenByHouses | s->o.seenByHouses);
     if (!Unit_PutOnMapAt(u, Tile_PackedToCentre(tile))) return 0;
     uint8_t bearing = Tile_Bearing(s->o.position, u->o.position) & 0xE0;
-    Unit_TurnTo(u, static_cast<int8_t>(bearing), true, 0);
-    Unit_TurnTo(u, u->orientation[0].currentDirection, true, 1);
+    Unit_TurnTo(u, bearing, true, 0);
+    Unit_TurnTo(u, static_cast<uint8_t>(u->orientation[0].currentDirection), true, 1);
     if (harvester && player) Hint_Show(366, 106);
     ReleaseEjected(s, u);
     if (player && s->o.type != STRUCTURE_REPAIR) {

@@ -364,14 +364,14 @@ void Structure_RefreshAnimation(Structure *s)
     }
     s->o.flags.redrawAir = 1;
 
-    const TileAnimCommand *program = nullptr;
+    const uint16_t *program = nullptr;
     if (s->state < 0) {
         program = g_structureAnimScripts[1];
     } else {
         uint8_t row = info->animRows[s->state < 2 ? s->state : 2];
-        if (row < TILEANIM_STRUCTURE_ROWS) program = g_structureAnimScripts[row];
+        if (row < 29) program = g_structureAnimScripts[row];
     }
-    TileAnimation_Start(program, s->o.position, layout, s->o.houseId, static_cast<uint8_t>(info->iconGroup));
+    TileAnimation_Start(program, s->o.position, layout, s->o.houseId, info->iconGroup);
 }
 
 void Structure_ChangeState(Structure *s, int16_t state)

@@ -49,6 +49,7 @@ PackedTile Structure_FindFreeTileAround(Structure *s, bool nearSpice);
 
 // StructureType whose name matches case-insensitively; -1 for none.
 int8_t Structure_TypeFromName(const char *name);
+// The structure on the tile by its map cell; none when the cell names none.
 Structure *Structure_AtPackedTile(PackedTile tile);
 Unit *Structure_LinkedUnit(Structure *s);
 uint32_t Structure_HouseOwnedTypes(uint8_t houseId);
@@ -58,8 +59,9 @@ void Structure_UpdateAll();
 void Structure_ApplyPowerBalance(uint8_t houseId);
 
 // Damage, destruction and removal.
-bool Structure_TakeDamage(Structure *s, uint16_t damage, bool smoke);
-bool Structure_TakeDamageUnchecked(Structure *s, uint16_t damage, bool smoke);
+// True when the structure was destroyed.
+bool Structure_TakeDamage(Structure *s, uint16_t damage, uint16_t smoke);
+bool Structure_TakeDamageUnchecked(Structure *s, uint16_t damage, uint16_t smoke);
 void Structure_BeginDestruction(Structure *s);
 void Structure_RemoveFromMap(Structure *s);
 void Structure_ClearReferences(Structure *s);

@@ -13,13 +13,13 @@
 #include "world/tileanimation.h"
 #include "world/unit.h"
 
-bool Structure_TakeDamage(Structure *s, uint16_t damage, bool smoke)
+bool Structure_TakeDamage(Structure *s, uint16_t damage, uint16_t smoke)
 {
     if (s == nullptr || damage == 0 || s->o.script.variables[0] == 1) return false;
     return Structure_TakeDamageUnchecked(s, damage, smoke);
 }
 
-bool Structure_TakeDamageUnchecked(Structure *s, uint16_t damage, bool smoke)
+bool Structure_TakeDamageUnchecked(Structure *s, uint16_t damage, uint16_t smoke)
 {
     const StructureTypeInfo *info = Structure_Info(s);
     if (info == nullptr) return false;
@@ -108,8 +108,7 @@ void Structure_RemoveFromMap(Structure *s)
         Map_InvalidateTile(t, 0, false);
     }
     if (!g_debugScenario) {
-        TileAnimation_Start(g_structureAnimScripts[0], s->o.position, layout, houseId,
-                            static_cast<uint8_t>(info->iconGroup));
+        TileAnimation_Start(g_structureAnimScripts[0], s->o.position, layout, houseId, info->iconGroup);
     }
     if (houseId >= HOUSE_MAX) {
         Structure_PoolFree(s);

@@ -7,7 +7,7 @@
 #include "frame/timer.h"
 #include "gui/factory.h"
 #include "gui/gui.h"
-#include "gui/messagebox.h"
+#include "gui/hint.h"
 #include "gui/palette.h"
 #include "gui/status.h"
 #include "gui/widget.h"
@@ -390,7 +390,7 @@ bool Structure_SetUpgrading(Structure *s, int8_t on, Widget *widget)
         PostForPlayer(s, 140);
         s->o.flags.upgrading = 0;
         s->o.flags.onHold = 0;
-        Widget_SetNormal(widget, 0);
+        Widget_SetNormal(widget, false);
         return true;
     }
     if (s->o.flags.upgrading || s->upgradePoints == 0) return false;
@@ -398,7 +398,7 @@ bool Structure_SetUpgrading(Structure *s, int8_t on, Widget *widget)
     s->o.flags.repairing = 0;
     s->o.flags.upgrading = 1;
     s->o.flags.onHold = 1;
-    Widget_SetSelected(widget, 0);
+    Widget_SetSelected(widget, false);
     return true;
 }
 
@@ -414,7 +414,7 @@ bool Structure_SetRepairing(Structure *s, int8_t on, Widget *widget)
             PostForPlayer(s, 139);
             s->o.flags.repairing = 1;
             s->o.flags.onHold = 1;
-            Widget_SetSelected(widget, 0);
+            Widget_SetSelected(widget, false);
             return true;
         }
     }
@@ -422,7 +422,7 @@ bool Structure_SetRepairing(Structure *s, int8_t on, Widget *widget)
     PostForPlayer(s, 138);
     s->o.flags.repairing = 0;
     s->o.flags.onHold = 0;
-    Widget_SetNormal(widget, 0);
+    Widget_SetNormal(widget, false);
     return true;
 }
 

@@ -239,7 +239,7 @@ void Structure_UpdateAll()
             }
         }
         if (degrade && s->o.flags.degrades && s->o.hitpoints > info->o.hitpoints / 2) {
-            Structure_TakeDamage(s, g_houseTypeInfo[s->o.houseId].degradeDamage, false);
+            Structure_TakeDamage(s, g_houseTypeInfo[s->o.houseId].degradeDamage, 0);
         }
         if (work) WorkStep(s, h, *info);
         if (script && !ScriptSteps(s)) return;
@@ -264,6 +264,6 @@ void Structure_ApplyPowerBalance(uint8_t houseId)
         uint16_t hp = info->o.hitpoints;
         uint16_t cap = static_cast<uint16_t>(hp * ratio >> 8);
         s->hitpointCap = cap > hp / 2 ? cap : static_cast<uint16_t>(hp / 2);
-        if (s->o.hitpoints > s->hitpointCap && s->o.script.variables[0] != 1) Structure_TakeDamageUnchecked(s, 1, false);
+        if (s->o.hitpoints > s->hitpointCap && s->o.script.variables[0] != 1) Structure_TakeDamageUnchecked(s, 1, 0);
     }
 }

@@ -1,20 +1,18 @@
-// Tile animations: small programs that change the tiles of one spot of the
-// map over time. Stand-in header: what the structures start and stop.
+// Tile animations: short programs that change a tile's picture over time
+// (track marks, craters, building animations). Stand-in header: only what
+// the unit and structure logic start and stop.
 #pragma once
 
 #include "world/tile.h"
 
 #include <cstdint>
 
-struct TileAnimCommand {
-    uint16_t opcode;
-    int16_t argument;
-};
+// 32 rows of commands of the unit animations; rows 24-31 are track marks.
+extern const uint16_t g_unitAnimScripts[32][5];
 
-constexpr uint16_t TILEANIM_STRUCTURE_ROWS = 29;
-// Row 0 rubble, row 1 a freshly placed structure, the others by state.
-extern const TileAnimCommand *const g_structureAnimScripts[TILEANIM_STRUCTURE_ROWS];
+// 29 rows of the structure animations: row 0 rubble, row 1 a structure just
+// placed, the others by the types' states.
+extern const uint16_t g_structureAnimScripts[29][17];
 
-void TileAnimation_Start(const TileAnimCommand *program, WorldPos position, uint16_t layout, uint8_t houseId,
-                         uint8_t tileGroup);
+void TileAnimation_Start(const uint16_t *program, WorldPos pos, uint16_t layout, uint8_t houseId, uint16_t tileGroup);
 void TileAnimation_StopAtTile(PackedTile tile);

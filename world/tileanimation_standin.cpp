@@ -1,14 +1,14 @@
-// Stand-in until the tile animations exist: there are no programs, nothing
-// starts and nothing stops; the tiles keep what their writers put there.
+// Stand-in for the tile animations until they are built: every row is an
+// immediate stop and nothing starts or stops.
 #include "world/tileanimation.h"
 
-const TileAnimCommand *const g_structureAnimScripts[TILEANIM_STRUCTURE_ROWS] = {};
+const uint16_t g_unitAnimScripts[32][5] = {};
+const uint16_t g_structureAnimScripts[29][17] = {};
 
-void TileAnimation_Start(const TileAnimCommand *program, WorldPos position, uint16_t layout, uint8_t houseId,
-                         uint8_t tileGroup)
+void TileAnimation_Start(const uint16_t *program, WorldPos pos, uint16_t layout, uint8_t houseId, uint16_t tileGroup)
 {
     (void)program;
-    (void)position;
+    (void)pos;
     (void)layout;
     (void)houseId;
     (void)tileGroup;

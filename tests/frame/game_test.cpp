@@ -8,7 +8,7 @@
 #include "tools/stringfile.h"
 #include "tools/temptree.h"
 #include "tools/virtual_timer.h"
-#include "video/video_headless.h"
+#include "tools/display_script.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -111,19 +111,19 @@ void Guard()
     if (++s_guardRuns > 3000) Sys_Exit(STATUS_TOO_LONG);
 }
 
-std::vector<HeadlessEvent> Keys(std::initializer_list<uint8_t> scancodes, uint32_t firstTick = 100, uint32_t spacing = 100)
+std::vector<ScriptedEvent> Keys(std::initializer_list<uint8_t> scancodes, uint32_t firstTick = 100, uint32_t spacing = 100)
 {
-    std::vector<HeadlessEvent> events;
+    std::vector<ScriptedEvent> events;
     uint32_t tick = firstTick;
     for (uint8_t sc : scancodes) {
-        events.push_back({tick, HeadlessEventKind::Scancode, sc, 0, 0, 0, 0});
-        events.push_back({tick + 1, HeadlessEventKind::Scancode, static_cast<uint8_t>(sc | 0x80), 0, 0, 0, 0});
+        events.push_back({tick, ScriptedEventKind::Scancode, sc, 0, 0, 0, 0});
+        events.push_back({tick + 1, ScriptedEventKind::Scancode, static_cast<uint8_t>(sc | 0x80), 0, 0, 0, 0});
         tick += spacing;
     }
     return events;
 }
 
-ProgramRun RunProgram(const GameTree &dir, const std::vector<HeadlessEvent> &events, bool failDisplay = false)
+ProgramRun RunProgram(const GameTree &dir, const std::vector<ScriptedEvent> &events, bool failDisplay = false)
 {
     fflush(nullptr);
     pid_t pid = fork();
@@ -133,8 +133,8 @@ ProgramRun RunProgram(const GameTree &dir, const std::vector<HeadlessEvent> &eve
         dup2(out, 1);
         dup2(err, 2);
         VirtualTimer_InstallPeriodic();
-        VideoHeadless_Script(events);
-        VideoHeadless_FailOpen(failDisplay);
+        DisplayScript_Load(events);
+        if (failDisplay) DisplayScript_FailOpen();
         Timer_Add(Guard, 0, 0);
         Sys_Exit(Game_Main());
     }
@@ -143,11 +143,13 @@ ProgramRun RunProgram(const GameTree &dir, const std::vector<HeadlessEvent> &eve
     ProgramRun run;
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     run.out = dir.text("stdout");
-    // Palette sends that change nothing are reported along the way; they
-    // are not what these tests look at.
+    // Palette sends that change nothing are reported along the way, and the
+    // synthesiser finds no ROMs in these trees; neither is what these tests
+    // look at.
     std::istringstream lines(dir.text("stderr"));
     for (std::string line; std::getline(lines, line);) {
-        if (line != "Useless GFX_SetPalette() call") run.err += line + "\n";
+        if (line == "Useless GFX_SetPalette() call" || line.starts_with("Failed to load MT32 ROM file")) continue;
+        run.err += line + "\n";
     }
     return run;
 }
@@ -174,7 +176,7 @@ TEST(GameStartUp, FailuresEndWithStatusOne)
         GameTree dir;
         ProgramRun run = RunProgram(dir, {}, true);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "");  // the display prints its own message, or none
+        EXPECT_EQ(run.err.rfind("Could not initialize SDL: ", 0), 0u) << run.err;
     }
     {
         GameTree dir;
@@ -196,7 +198,7 @@ TEST(GameStartUp, FailuresEndWithStatusOne)
 TEST(GameStartUp, ClosingTheWindowEndsWithStatusZero)
 {
     GameTree dir;
-    ProgramRun run = RunProgram(dir, {{3, HeadlessEventKind::Quit, 0, 0, 0, 0, 0}});
+    ProgramRun run = RunProgram(dir, {{3, ScriptedEventKind::Quit, 0, 0, 0, 0, 0}});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");

@@ -1,6 +1,7 @@
 #include "gui/draw.h"
 #include "gui/gfx.h"
 #include "tools/gfx_fixtures.h"
+#include "tools/test_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 struct Screens : testing::Test {
     void SetUp() override
     {
-        ASSERT_TRUE(GFX_InitScreens());
+        ASSERT_TRUE(TestScreens_Init());
         for (int s = 0; s < 4; s++) Screen_FillCanary(s, static_cast<uint8_t>(0xA0 + s));
         GFX_ClearDirty(0);
         GFX_SelectScreen(0);

@@ -5,9 +5,9 @@
 #include "gui/palette.h"
 #include "tools/capture.h"
 #include "tools/gfx_fixtures.h"
+#include "tools/test_screens.h"
 #include "tools/virtual_timer.h"
 #include "video/video.h"
-#include "video/video_headless.h"
 #include "world/random.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ struct Timed : testing::Test {
     Bytes palette1 = Bytes(768, 0);
     void SetUp() override
     {
-        ASSERT_TRUE(GFX_InitScreens());
+        ASSERT_TRUE(TestScreens_Init());
         VirtualTimer_Install(17);
         Timer_Add(Timer_Tick, 16666, 0);
         Timer_Init();
@@ -74,17 +74,17 @@ TEST_F(Timed, SetPaletteSendsOnlyTheChangedRange) {
     Bytes p = grey;
     p[3 * 17] = 40;
     GFX_SetPalette(p.data());
-    EXPECT_NE(VideoHeadless_Colour(17), VideoHeadless_Colour(16));
-    EXPECT_EQ(VideoHeadless_Colour(16), 0xFF000000u);
-    EXPECT_EQ(VideoHeadless_Colour(18), 0xFF000000u);
+    EXPECT_NE(TestScreens_DisplayColour(17), TestScreens_DisplayColour(16));
+    EXPECT_EQ(TestScreens_DisplayColour(16), 0xFF000000u);
+    EXPECT_EQ(TestScreens_DisplayColour(18), 0xFF000000u);
 
     p[3 * 3] = 20;
     p[3 * 200 + 2] = 30;
     GFX_SetPalette(p.data());   // 3 to 200: the grey between them is sent too
-    EXPECT_EQ(VideoHeadless_Colour(2), 0xFF000000u);
-    EXPECT_EQ(VideoHeadless_Colour(4), 0xFF282828u);
-    EXPECT_EQ(VideoHeadless_Colour(199), 0xFF282828u);
-    EXPECT_EQ(VideoHeadless_Colour(201), 0xFF000000u);
+    EXPECT_EQ(TestScreens_DisplayColour(2), 0xFF000000u);
+    EXPECT_EQ(TestScreens_DisplayColour(4), 0xFF282828u);
+    EXPECT_EQ(TestScreens_DisplayColour(199), 0xFF282828u);
+    EXPECT_EQ(TestScreens_DisplayColour(201), 0xFF000000u);
 }
 
 TEST_F(Timed, FadeReachesItsTargetInTheExpectedSteps) {

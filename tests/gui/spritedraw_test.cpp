@@ -2,6 +2,7 @@
 #include "gui/spritedraw.h"
 #include "gui/window.h"
 #include "tools/gfx_fixtures.h"
+#include "tools/test_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ SpriteImage Asymmetric()
 struct Drawer : testing::Test {
     void SetUp() override
     {
-        ASSERT_TRUE(GFX_InitScreens());
+        ASSERT_TRUE(TestScreens_Init());
         Screen_FillCanary(0, 0xEE);
         GFX_ClearDirty(0);
         g_windows[19] = {2, 20, 4, 10, 0, 0, 0};   // pixels 16..47 by 20..29

@@ -6,6 +6,7 @@
 #include "tools/capture.h"
 #include "tools/codec_writer.h"
 #include "tools/gfx_fixtures.h"
+#include "tools/test_screens.h"
 #include "tools/temptree.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +109,7 @@ TEST_F(SpriteSets, DamagedRecordsLeaveEmptySlotsAndLoadingGoesOn) {
 }
 
 TEST(Pictures, DecodeIntoTheScreenAndStayInsideIt) {
-    ASSERT_TRUE(GFX_InitScreens());
+    ASSERT_TRUE(TestScreens_Init());
     Bytes pixels(64000);
     for (size_t i = 0; i < pixels.size(); i++) pixels[i] = static_cast<uint8_t>((i / 320) ^ (i % 7 == 0 ? 0 : i / 40));
     Bytes palette = Palette_Test();
@@ -146,7 +147,7 @@ TEST(Pictures, LoadFromTheDataDirectoryAndPrepareRegions) {
     tree.write("data/RGNCLK.CPS", Cps_Write(pixels, 4));
     tree.write("data/REGIONB.INI", std::string("[INFO]\r\nTOTAL REGIONS=27\r\n"));
     ASSERT_TRUE(File_Init());
-    ASSERT_TRUE(GFX_InitScreens());
+    ASSERT_TRUE(TestScreens_Init());
 
     EXPECT_EQ(Sprites_LoadPicture("TITLE.CPS", 3, nullptr), 8);
     EXPECT_EQ(memcmp(GFX_GetScreenBuffer(3), pixels.data(), 64000), 0);
@@ -176,7 +177,7 @@ TEST(Pictures, OversizedRegionFilesAndCountsAreRefused) {
         tree.write("data/RGNCLK.CPS", Cps_Write(Bytes(64000, 1), 0));
         tree.write("data/REGIONB.INI", c.ini);
         ASSERT_TRUE(File_Init());
-        ASSERT_TRUE(GFX_InitScreens());
+        ASSERT_TRUE(TestScreens_Init());
         Screen_FillCanary(3, 0xA3);
         g_playerHouseId = 0;
         StderrCapture capture;

@@ -4,6 +4,7 @@
 #include "gui/gfx.h"
 #include "gui/text.h"
 #include "tools/gfx_fixtures.h"
+#include "tools/test_screens.h"
 #include "tools/temptree.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ struct Text : testing::Test {
     Font *font = nullptr;
     void SetUp() override
     {
-        ASSERT_TRUE(GFX_InitScreens());
+        ASSERT_TRUE(TestScreens_Init());
         Screen_FillCanary(0, 0xEE);
         Bytes file = TestFont();
         font = Font_Parse("test.fnt", file);

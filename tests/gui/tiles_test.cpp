@@ -5,7 +5,10 @@
 #include "tools/capture.h"
 #include "tools/chunk.h"
 #include "tools/gfx_fixtures.h"
+#include "tools/scriptasm.h"
+#include "tools/test_screens.h"
 #include "tools/temptree.h"
+#include "world/script.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +46,7 @@ struct Tiles : testing::Test {
         tree.write("data/ICON.ICN", TwoTiles());
         tree.write("data/ICON.MAP", GroupMap());
         ASSERT_TRUE(File_Init());
-        ASSERT_TRUE(GFX_InitScreens());
+        ASSERT_TRUE(TestScreens_Init());
         Screen_FillCanary(0, 0xEE);
         Sprites_InvalidateIcons();
         Sprites_LoadIconFile();
@@ -157,4 +160,26 @@ TEST_F(Tiles, DamagedFilesStayInsideTheirBlocks) {
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("ICON.MAP"), std::string::npos);
+}
+
+TEST_F(Tiles, TheUnitProgramIsLoadedWithTheTilesOnly) {
+    ScriptSource source;
+    source.entries = {0};
+    source.code = {0x1234, 0x5678};
+    tree.write("data/UNIT.EMC", ScriptFile_Build(source));
+    File_Uninit();
+    ASSERT_TRUE(File_Init());   // the data index sees the new file
+    Sprites_InvalidateIcons();
+    Sprites_LoadIconFile();
+    ASSERT_NE(g_unitScript->code, nullptr);
+    EXPECT_EQ(g_unitScript->codeWordCount, 2u);
+
+    Script_FreeProgram(g_unitScript);
+    Sprites_LoadIconFile();                // still loaded: nothing is read
+    EXPECT_EQ(g_unitScript->code, nullptr);
+    Sprites_InvalidateIcons();
+    Sprites_LoadIconFile();
+    ASSERT_NE(g_unitScript->code, nullptr);
+    EXPECT_EQ(g_unitScript->code[0], 0x12);
+    Script_FreeProgram(g_unitScript);
 }

@@ -1,4 +1,7 @@
+#include "gui/gfx.h"
+#include "tools/test_screens.h"
 #include "tools/capture.h"
+#include "tools/input_script.h"
 #include "tools/scriptasm.h"
 #include "world/house.h"
 #include "world/index.h"
@@ -209,10 +212,15 @@ TEST(ScriptGeneral, TextsGoToTheStatusLineAndTheMessageBox) {
     w.state.program = &image.program;
     EXPECT_EQ(w.Call(2, {0, 5, 6, 7}), 0);
     EXPECT_EQ(w.Call(2, {9, 5, 6, 7}), 0);   // beyond the table: nothing
+    // The box waits for a key and gives back its character.
+    ASSERT_TRUE(TestScreens_Init());
+    InputScript_Start({{40, 31, 0, 0}});
     bool balanced = false;
-    EXPECT_EQ(ScriptAsm_CallCommand(g_teamCommandTable, 11, &w.state, {1}, &balanced), 0);   // the stand-in box
+    EXPECT_EQ(ScriptAsm_CallCommand(g_teamCommandTable, 11, &w.state, {1}, &balanced), 'a');
     EXPECT_TRUE(balanced);
-    EXPECT_EQ(ScriptAsm_CallCommand(g_teamCommandTable, 11, &w.state, {7}), 0);
+    InputScript_Stop();
+    EXPECT_EQ(ScriptAsm_CallCommand(g_teamCommandTable, 11, &w.state, {7}), 0);   // no such text: no box
+    GFX_FreeScreens();
 
     ScriptProgram none{};
     w.state.program = &none;

@@ -5,6 +5,7 @@
 #include "tools/chunk.h"
 #include "tools/scriptasm.h"
 #include "tools/temptree.h"
+#include "tools/test_screens.h"
 #include "world/script.h"
 
 #include <gtest/gtest.h>
@@ -290,7 +291,7 @@ TEST(ScriptLoad, UnitProgramComesWithTheTileSetInItsOwnMemory) {
     tree.write("data/ICON.MAP", IconMap_Write(std::vector<std::vector<uint16_t>>(11, std::vector<uint16_t>(20, 0))));
     tree.write("data/UNIT.EMC", ScriptFile_Build(SmallProgram()));
     ASSERT_TRUE(File_Init());
-    ASSERT_TRUE(GFX_InitScreens());
+    ASSERT_TRUE(TestScreens_Init());
     Sprites_InvalidateIcons();
     Sprites_LoadIconFile();
     ASSERT_NE(g_unitScript->code, nullptr);

@@ -1,7 +1,7 @@
 #include "frame/game.h"
 #include "frame/timer.h"
 #include "tools/scriptasm.h"
-#include "tools/world_fixtures.h"
+#include "tools/structure_fixture.h"
 #include "world/house.h"
 #include "world/index.h"
 #include "world/map.h"
@@ -54,8 +54,8 @@ TEST(ScriptStructure, RefineSpice) {
         {"an empty load", 450, 0, 0, 0},
     };
     for (const Case &c : cases) {
-        WorldFixture_Reset();
-        Structure *s = WorldFixture_Place(STRUCTURE_REFINERY, 0, 10, 10);
+        StructureFixture_Reset();
+        Structure *s = StructureFixture_Place(STRUCTURE_REFINERY, 0, 10, 10);
         s->o.hitpoints = c.hitpoints;
         Unit *u = Linked(s, UNIT_HARVESTER, 0);
         u->load = c.load;
@@ -69,8 +69,8 @@ TEST(ScriptStructure, RefineSpice) {
     }
 
     // A computer's load pays 6 to 9 a point, into the other counter, capped.
-    WorldFixture_Reset();
-    Structure *s = WorldFixture_Place(STRUCTURE_REFINERY, 1, 10, 10);
+    StructureFixture_Reset();
+    Structure *s = StructureFixture_Place(STRUCTURE_REFINERY, 1, 10, 10);
     Unit *u = Linked(s, UNIT_HARVESTER, 1);
     u->load = 100;
     g_scenario.scoreCounters[5] = 64990;
@@ -91,8 +91,8 @@ TEST(ScriptStructure, RefineSpice) {
 }
 
 TEST(ScriptStructure, RotateTurretTurnsTheShortWayOneStepACall) {
-    WorldFixture_Reset();
-    Structure *s = WorldFixture_Place(STRUCTURE_TURRET, 0, 20, 20);
+    StructureFixture_Reset();
+    Structure *s = StructureFixture_Place(STRUCTURE_TURRET, 0, 20, 20);
     PackedTile tile = WorldFixture_Tile(20, 20);
     const uint16_t base = kFixtureStructureBase + 1;   // entry 1 of the turret's group
     EXPECT_EQ(g_mapTiles[tile].groundTileId, base);
@@ -123,8 +123,8 @@ TEST(ScriptStructure, RotateTurretTurnsTheShortWayOneStepACall) {
 }
 
 TEST(ScriptStructure, FindTargetUnitByRuleSet) {
-    WorldFixture_Reset();
-    Structure *s = WorldFixture_Place(STRUCTURE_TURRET, 0, 20, 20);
+    StructureFixture_Reset();
+    Structure *s = StructureFixture_Place(STRUCTURE_TURRET, 0, 20, 20);
     Unit *unseen = MapFixture_PutUnit(WorldFixture_Tile(21, 20), UNIT_TANK, 1);
     Unit *near = MapFixture_PutUnit(WorldFixture_Tile(22, 20), UNIT_TANK, 1);
     Unit *far = MapFixture_PutUnit(WorldFixture_Tile(24, 20), UNIT_TANK, 1);
@@ -150,20 +150,20 @@ TEST(ScriptStructure, FindTargetUnitByRuleSet) {
 }
 
 TEST(ScriptStructure, EjectUnit) {
-    WorldFixture_Reset();
-    Structure *s = WorldFixture_Place(STRUCTURE_LIGHT_FACTORY, 0, 20, 20);
+    StructureFixture_Reset();
+    Structure *s = StructureFixture_Place(STRUCTURE_LIGHT_FACTORY, 0, 20, 20);
     Unit *u = Linked(s, UNIT_QUAD, 0);
     s->state = 2;
     const int16_t *ring = g_footprintRing[LAYOUT_2x2];
     for (int k = 0; k < 12; k++) {
-        WorldFixture_Paint(static_cast<PackedTile>(WorldFixture_Tile(20, 20) + ring[k]), kFixtureTerrainBase + 48);
+        StructureFixture_Paint(static_cast<PackedTile>(WorldFixture_Tile(20, 20) + ring[k]), kFixtureTerrainBase + 48);
     }
     EXPECT_EQ(Call(s, SLOT_EJECT), 0);
     EXPECT_EQ(s->o.linkedIndex, u->o.index);
     EXPECT_TRUE(u->o.flags.isNotOnMap);
 
     PackedTile open = static_cast<PackedTile>(WorldFixture_Tile(20, 20) + ring[4]);
-    WorldFixture_Paint(open, kFixtureRock);
+    StructureFixture_Paint(open, kFixtureRock);
     EXPECT_EQ(Call(s, SLOT_EJECT), 1);
     EXPECT_EQ(s->o.linkedIndex, 0xFF);
     EXPECT_EQ(s->state, 0);
@@ -175,8 +175,8 @@ TEST(ScriptStructure, EjectUnit) {
 }
 
 TEST(ScriptStructure, StateAndPartner) {
-    WorldFixture_Reset();
-    Structure *s = WorldFixture_Place(STRUCTURE_LIGHT_FACTORY, 0, 20, 20);
+    StructureFixture_Reset();
+    Structure *s = StructureFixture_Place(STRUCTURE_LIGHT_FACTORY, 0, 20, 20);
     EXPECT_EQ(Call(s, SLOT_SET_STATE, {0xFFFE}), 0);
     EXPECT_EQ(Call(s, SLOT_GET_STATE), 0);
     Linked(s, UNIT_QUAD, 0);
@@ -198,8 +198,8 @@ TEST(ScriptStructure, StateAndPartner) {
 }
 
 TEST(ScriptStructure, FireChoosesTheProjectileByRange) {
-    WorldFixture_Reset();
-    Structure *s = WorldFixture_Place(STRUCTURE_ROCKET_TURRET, 0, 20, 20);
+    StructureFixture_Reset();
+    Structure *s = StructureFixture_Place(STRUCTURE_ROCKET_TURRET, 0, 20, 20);
     Unit *near = MapFixture_PutUnit(WorldFixture_Tile(21, 20), UNIT_TANK, 1);
     Unit *far = MapFixture_PutUnit(WorldFixture_Tile(26, 20), UNIT_TANK, 1);
     EXPECT_EQ(Call(s, SLOT_FIRE), 0);
@@ -224,9 +224,9 @@ TEST(ScriptStructure, FireChoosesTheProjectileByRange) {
 TEST(ScriptStructure, DemolishLeavesSoldiers) {
     const uint16_t chance = g_structureTypeInfo[STRUCTURE_WINDTRAP].o.soldierChance;
     for (uint8_t houseId : {0, 1}) {
-        WorldFixture_Reset();
+        StructureFixture_Reset();
         g_structureTypeInfo[STRUCTURE_WINDTRAP].o.soldierChance = 255;
-        Structure *s = WorldFixture_Place(STRUCTURE_WINDTRAP, houseId, 20, 20);
+        Structure *s = StructureFixture_Place(STRUCTURE_WINDTRAP, houseId, 20, 20);
         Call(s, SLOT_DEMOLISH);
         EXPECT_FALSE(s->o.flags.used);
         int soldiers = 0;
@@ -257,11 +257,11 @@ TEST(ScriptStructure, AFailingStepInTheLoop) {
     source.entries.assign(STRUCTURE_MAX, 0);
     ScriptImage image(source, g_structureCommandTable);
     for (uint8_t enhanced : {0, 1}) {
-        WorldFixture_Reset();
+        StructureFixture_Reset();
         g_enhancedRules = enhanced;
         g_structureScript = &image.program;
-        Structure *a = WorldFixture_Place(STRUCTURE_WINDTRAP, 1, 10, 10);
-        Structure *b = WorldFixture_Place(STRUCTURE_WINDTRAP, 1, 20, 20);
+        Structure *a = StructureFixture_Place(STRUCTURE_WINDTRAP, 1, 10, 10);
+        Structure *b = StructureFixture_Place(STRUCTURE_WINDTRAP, 1, 20, 20);
         g_timerGame += 30000;
         Structure_UpdateAll();
         EXPECT_EQ(a->o.script.variables[1], 7);

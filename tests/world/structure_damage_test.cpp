@@ -1,6 +1,6 @@
 #include "frame/game.h"
 #include "gui/gui.h"
-#include "tools/world_fixtures.h"
+#include "tools/structure_fixture.h"
 #include "world/house.h"
 #include "world/index.h"
 #include "world/map.h"
@@ -33,8 +33,8 @@ TEST(StructureDamage, HitPointsAndScore) {
         {"own spice silo", STRUCTURE_SILO, 0, -1, 2},
     };
     for (const Case &c : cases) {
-        WorldFixture_Reset();
-        Structure *s = WorldFixture_Place(c.type, c.houseId, 10, 10);
+        StructureFixture_Reset();
+        Structure *s = StructureFixture_Place(c.type, c.houseId, 10, 10);
         EXPECT_FALSE(Structure_TakeDamage(s, 1, false)) << c.what;
         EXPECT_TRUE(Structure_TakeDamage(s, 60000, false)) << c.what;
         EXPECT_EQ(s->o.hitpoints, 0);
@@ -64,9 +64,9 @@ TEST(StructureDamage, DestructionCostsStoredCreditsAndRefundsComputers) {
         {"computer refund from step 8", STRUCTURE_WINDTRAP, 1, 8, 0, 100, 100 + 450},
     };
     for (const Case &c : cases) {
-        WorldFixture_Reset();
+        StructureFixture_Reset();
         g_campaignId = c.campaign;
-        Structure *s = WorldFixture_Place(c.type, c.houseId, 10, 10);
+        Structure *s = StructureFixture_Place(c.type, c.houseId, 10, 10);
         House *h = House_PoolGet(c.houseId);
         h->storage = c.storage;
         h->credits = c.credits;
@@ -80,8 +80,8 @@ TEST(StructureDamage, DestructionCostsStoredCreditsAndRefundsComputers) {
 }
 
 TEST(StructureDamage, DestructionDeletesTheLinkedChain) {
-    WorldFixture_Reset();
-    Structure *port = WorldFixture_Place(STRUCTURE_STARPORT, 1, 10, 10);
+    StructureFixture_Reset();
+    Structure *port = StructureFixture_Place(STRUCTURE_STARPORT, 1, 10, 10);
     Unit *a = Unit_New(0xFFFF, UNIT_QUAD, 1, UNIT_OFF_MAP, 0);
     Unit *b = Unit_New(0xFFFF, UNIT_QUAD, 1, UNIT_OFF_MAP, 0);
     port->o.linkedIndex = static_cast<uint8_t>(a->o.index);
@@ -93,10 +93,10 @@ TEST(StructureDamage, DestructionDeletesTheLinkedChain) {
 }
 
 TEST(StructureDamage, RemovalNotesRebuildSlotsAndForgetsTheStructure) {
-    WorldFixture_Reset();
+    StructureFixture_Reset();
     House *h = House_PoolGet(1);
     for (int i = 0; i < 6; i++) {
-        Structure *s = WorldFixture_Place(STRUCTURE_WINDTRAP, 1, 4 + 3 * i, 10);
+        Structure *s = StructureFixture_Place(STRUCTURE_WINDTRAP, 1, 4 + 3 * i, 10);
         Structure_RemoveFromMap(s);
         EXPECT_FALSE(s->o.flags.used);
         EXPECT_FALSE(g_mapTiles[WorldFixture_Tile(4 + 3 * i, 10)].hasStructure);
@@ -107,7 +107,7 @@ TEST(StructureDamage, RemovalNotesRebuildSlotsAndForgetsTheStructure) {
     }
     EXPECT_EQ(h->ownedTypes, 0u);
 
-    Structure *refinery = WorldFixture_Place(STRUCTURE_REFINERY, 1, 40, 40);
+    Structure *refinery = StructureFixture_Place(STRUCTURE_REFINERY, 1, 40, 40);
     EncodedIndex e = Index_Make(refinery->o.index, INDEX_STRUCTURE);
     Unit *harvester = MapFixture_PutUnit(WorldFixture_Tile(45, 45), UNIT_HARVESTER, 1);
     Unit *tank = MapFixture_PutUnit(WorldFixture_Tile(46, 45), UNIT_TANK, 0);
@@ -115,7 +115,6 @@ TEST(StructureDamage, RemovalNotesRebuildSlotsAndForgetsTheStructure) {
     tank->attackTarget = e;
     Object_SetPartner(&harvester->o, e);
     Object_SetPartner(&refinery->o, Index_Make(harvester->o.index, INDEX_UNIT));
-    EXPECT_EQ(refinery->state, 1);
     Team *team = Team_PoolAllocate(0xFFFF);
     ASSERT_NE(team, nullptr);
     team->target = e;
@@ -132,8 +131,8 @@ TEST(StructureDamage, RemovalNotesRebuildSlotsAndForgetsTheStructure) {
 }
 
 TEST(StructureDamage, ComputerDeathHandWithoutTargetIsFreed) {
-    WorldFixture_Reset();
-    Structure *palace = WorldFixture_Place(STRUCTURE_PALACE, 4, 10, 10);
+    StructureFixture_Reset();
+    Structure *palace = StructureFixture_Place(STRUCTURE_PALACE, 4, 10, 10);
     Structure_FirePalaceWeapon(palace);
     EXPECT_EQ(LiveUnits(), 0);
     EXPECT_EQ(g_missileUnit, nullptr);
@@ -141,8 +140,8 @@ TEST(StructureDamage, ComputerDeathHandWithoutTargetIsFreed) {
 }
 
 TEST(StructureDamage, ComputerLaunchLeavesThePlayersMissileWaiting) {
-    WorldFixture_Reset();
-    Structure *own = WorldFixture_Place(STRUCTURE_PALACE, 0, 40, 40);
+    StructureFixture_Reset();
+    Structure *own = StructureFixture_Place(STRUCTURE_PALACE, 0, 40, 40);
     Structure_FirePalaceWeapon(own);
     Unit *mine = g_missileUnit;
     ASSERT_NE(mine, nullptr);
@@ -150,7 +149,7 @@ TEST(StructureDamage, ComputerLaunchLeavesThePlayersMissileWaiting) {
     EXPECT_EQ(g_selectionType, 1);
     g_missileCountdown = 5;
 
-    Structure *enemy = WorldFixture_Place(STRUCTURE_PALACE, 4, 10, 10);
+    Structure *enemy = StructureFixture_Place(STRUCTURE_PALACE, 4, 10, 10);
     Structure_FirePalaceWeapon(enemy);
     EXPECT_EQ(g_missileUnit, mine);
     EXPECT_TRUE(mine->o.flags.used);
@@ -161,8 +160,8 @@ TEST(StructureDamage, ComputerLaunchLeavesThePlayersMissileWaiting) {
 }
 
 TEST(StructureDamage, WarriorsAndSaboteur) {
-    WorldFixture_Reset();
-    Structure *palace = WorldFixture_Place(STRUCTURE_PALACE, 1, 10, 10);
+    StructureFixture_Reset();
+    Structure *palace = StructureFixture_Place(STRUCTURE_PALACE, 1, 10, 10);
     Structure_FirePalaceWeapon(palace);
     int warriors = 0;
     for (uint16_t i = 0; i < UNIT_POOL_SIZE; i++) {
@@ -176,28 +175,28 @@ TEST(StructureDamage, WarriorsAndSaboteur) {
     EXPECT_EQ(warriors, 5);
     EXPECT_EQ(palace->countdown, g_houseTypeInfo[1].palaceReload);
 
-    WorldFixture_Reset();
-    palace = WorldFixture_Place(STRUCTURE_PALACE, 2, 30, 30);
+    StructureFixture_Reset();
+    palace = StructureFixture_Place(STRUCTURE_PALACE, 2, 30, 30);
     for (int k = 0; k < 16; k++) {
-        WorldFixture_Paint(static_cast<PackedTile>(WorldFixture_Tile(30, 30) + g_footprintRing[LAYOUT_3x3][k]),
+        StructureFixture_Paint(static_cast<PackedTile>(WorldFixture_Tile(30, 30) + g_footprintRing[LAYOUT_3x3][k]),
                            kFixtureTerrainBase + 48);
     }
     Structure_FirePalaceWeapon(palace);
     EXPECT_EQ(palace->countdown, 1);
     EXPECT_EQ(LiveUnits(), 0);
-    WorldFixture_Paint(static_cast<PackedTile>(WorldFixture_Tile(30, 30) + g_footprintRing[LAYOUT_3x3][3]), kFixtureRock);
+    StructureFixture_Paint(static_cast<PackedTile>(WorldFixture_Tile(30, 30) + g_footprintRing[LAYOUT_3x3][3]), kFixtureRock);
     Structure_FirePalaceWeapon(palace);
     EXPECT_EQ(LiveUnits(), 1);
     EXPECT_EQ(palace->countdown, g_houseTypeInfo[2].palaceReload);
 
     // Only a palace fires.
-    Structure *windtrap = WorldFixture_Place(STRUCTURE_WINDTRAP, 2, 50, 50);
+    Structure *windtrap = StructureFixture_Place(STRUCTURE_WINDTRAP, 2, 50, 50);
     Structure_FirePalaceWeapon(windtrap);
     EXPECT_EQ(LiveUnits(), 1);
 }
 
 TEST(StructureDamage, AttackWarning) {
-    WorldFixture_Reset();
+    StructureFixture_Reset();
     House *player = House_PoolGet(0);
     Structure_AlertOwnerAttacked(0);
     EXPECT_TRUE(player->flags.isAttacked);

@@ -1,6 +1,6 @@
 #include "frame/game.h"
 #include "gui/factory.h"
-#include "tools/world_fixtures.h"
+#include "tools/structure_fixture.h"
 #include "world/house.h"
 #include "world/random.h"
 #include "world/structure.h"
@@ -25,7 +25,7 @@ static uint32_t Bit(int n)
 }
 
 TEST(StructureFactory, BuildableTypes) {
-    WorldFixture_Reset();
+    StructureFixture_Reset();
     g_playerHouseId = 0;
 
     // A creator house 2 gets the raider variant; a level too low with an
@@ -93,7 +93,7 @@ TEST(StructureFactory, CanUpgrade) {
         {"level 1 yard with them", STRUCTURE_CONSTRUCTION_YARD, 1, 1, 6, rTurretNeeds, true},
     };
     for (const Case &c : cases) {
-        WorldFixture_Reset();
+        StructureFixture_Reset();
         g_campaignId = c.campaign;
         House_PoolGet(c.houseId)->ownedTypes = c.owned;
         Structure *s = Structure_PoolAllocate(0xFFFF, c.type);
@@ -104,7 +104,7 @@ TEST(StructureFactory, CanUpgrade) {
 }
 
 TEST(StructureFactory, StartChooseAndCancel) {
-    WorldFixture_Reset();
+    StructureFixture_Reset();
     House *h = House_PoolGet(0);
     h->credits = 1000;
     Structure *s = Unplaced(STRUCTURE_LIGHT_FACTORY, 0, 1);
@@ -134,7 +134,7 @@ TEST(StructureFactory, StartChooseAndCancel) {
 }
 
 TEST(StructureFactory, StarportOfferCountsWhatCouldBeReserved) {
-    WorldFixture_Reset();
+    StructureFixture_Reset();
     Structure *port = Unplaced(STRUCTURE_STARPORT, 0);
     g_loadInProgress = 1;
     // Every record but 0, 100 and 101: two of the quad's slots stay free.
@@ -162,7 +162,7 @@ TEST(StructureFactory, StarportOfferCountsWhatCouldBeReserved) {
 }
 
 TEST(StructureFactory, StarportOrdersChainUnitsAndSellOut) {
-    WorldFixture_Reset();
+    StructureFixture_Reset();
     House *h = House_PoolGet(0);
     Structure *port = Unplaced(STRUCTURE_STARPORT, 0);
     g_starportStock[UNIT_QUAD] = 2;
@@ -192,7 +192,7 @@ TEST(StructureFactory, StarportOrdersChainUnitsAndSellOut) {
 }
 
 TEST(StructureFactory, WindowAnswers) {
-    WorldFixture_Reset();
+    StructureFixture_Reset();
     g_campaignId = 3;
     Structure *s = Unplaced(STRUCTURE_HEAVY_FACTORY, 0);
     House_PoolGet(0)->ownedTypes = 0xFFFFFFFF;
@@ -213,7 +213,7 @@ TEST(StructureFactory, WindowAnswers) {
 }
 
 TEST(StructureFactory, ChooseNextBuild) {
-    WorldFixture_Reset();
+    StructureFixture_Reset();
     House_PoolGet(1)->ownedTypes = 0xFFFFFFFF;
     Structure *heavy = Unplaced(STRUCTURE_HEAVY_FACTORY, 1, 3);
     ASSERT_TRUE(Structure_GetBuildableTypes(heavy) & Bit(UNIT_HARVESTER));
@@ -238,7 +238,7 @@ TEST(StructureFactory, ChooseNextBuild) {
 }
 
 TEST(StructureFactory, Switches) {
-    WorldFixture_Reset();
+    StructureFixture_Reset();
     Structure *s = Unplaced(STRUCTURE_WINDTRAP, 0);
     EXPECT_FALSE(Structure_SetRepairing(s, 1, nullptr));     // full health
     s->o.hitpoints = 50;

@@ -1,7 +1,7 @@
 #include "frame/game.h"
 #include "frame/settings.h"
 #include "frame/timer.h"
-#include "tools/world_fixtures.h"
+#include "tools/structure_fixture.h"
 #include "world/house.h"
 #include "world/speed.h"
 #include "world/structure.h"
@@ -48,10 +48,10 @@ TEST(StructureLoop, ProductionTakesBuildTimeStepsAndChargesTheCost) {
         {"computer in the first campaign step", 1, 350, 130},   // rate 95
     };
     for (const Case &c : cases) {
-        WorldFixture_Reset();
+        StructureFixture_Reset();
         House *h = House_PoolGet(c.houseId);
         h->credits = 5000;
-        Structure *s = WorldFixture_Place(STRUCTURE_LIGHT_FACTORY, c.houseId, 10, 10);
+        Structure *s = StructureFixture_Place(STRUCTURE_LIGHT_FACTORY, c.houseId, 10, 10);
         ASSERT_NE(s, nullptr);
         s->o.hitpoints = c.hitpoints;
         ASSERT_TRUE(Structure_StartProduction(s, UNIT_QUAD)) << c.what;
@@ -67,8 +67,8 @@ TEST(StructureLoop, ProductionTakesBuildTimeStepsAndChargesTheCost) {
 
 TEST(StructureLoop, OutOfCreditsHoldsThePlayerAndMakesTheComputerWait) {
     for (uint8_t houseId : {0, 1}) {
-        WorldFixture_Reset();
-        Structure *s = WorldFixture_Place(STRUCTURE_LIGHT_FACTORY, houseId, 10, 10);
+        StructureFixture_Reset();
+        Structure *s = StructureFixture_Place(STRUCTURE_LIGHT_FACTORY, houseId, 10, 10);
         ASSERT_TRUE(Structure_StartProduction(s, UNIT_QUAD));
         Pass();
         EXPECT_EQ(s->countdown, 48 * 256);
@@ -81,10 +81,10 @@ TEST(StructureLoop, OutOfCreditsHoldsThePlayerAndMakesTheComputerWait) {
 
 TEST(StructureLoop, WorkStepsComeAtTheScaledInterval) {
     for (uint16_t speed = 0; speed <= 4; speed++) {
-        WorldFixture_Reset();
+        StructureFixture_Reset();
         g_gameOptions.gameSpeed = speed;
         House_PoolGet(0)->credits = 5000;
-        Structure *s = WorldFixture_Place(STRUCTURE_LIGHT_FACTORY, 0, 10, 10);
+        Structure *s = StructureFixture_Place(STRUCTURE_LIGHT_FACTORY, 0, 10, 10);
         ASSERT_TRUE(Structure_StartProduction(s, UNIT_QUAD));
         Pass();
         uint16_t interval = Speed_Scale(30, 15, 60, true);
@@ -102,11 +102,11 @@ TEST(StructureLoop, WorkStepsComeAtTheScaledInterval) {
 }
 
 TEST(StructureLoop, UpgradeTakesTwentyStepsAndKeepsTheHold) {
-    WorldFixture_Reset();
+    StructureFixture_Reset();
     g_campaignId = 3;
     House *h = House_PoolGet(0);
     h->credits = 1000;
-    Structure *s = WorldFixture_Place(STRUCTURE_HEAVY_FACTORY, 0, 10, 10);
+    Structure *s = StructureFixture_Place(STRUCTURE_HEAVY_FACTORY, 0, 10, 10);
     ASSERT_EQ(s->upgradePoints, 100);
     ASSERT_TRUE(Structure_SetUpgrading(s, 1, nullptr));
     for (int i = 0; i < 19; i++) Pass();
@@ -128,9 +128,9 @@ TEST(StructureLoop, UpgradeTakesTwentyStepsAndKeepsTheHold) {
 }
 
 TEST(StructureLoop, AHouseTwoHeavyFactoryEndsAtLevelThree) {
-    WorldFixture_Reset();
+    StructureFixture_Reset();
     g_campaignId = 6;
-    Structure *s = WorldFixture_Place(STRUCTURE_HEAVY_FACTORY, 2, 10, 10);
+    Structure *s = StructureFixture_Place(STRUCTURE_HEAVY_FACTORY, 2, 10, 10);
     EXPECT_EQ(s->upgradeLevel, 3);
     EXPECT_EQ(s->upgradePoints, 0);
     EXPECT_FALSE(Structure_CanUpgrade(s));
@@ -162,12 +162,12 @@ TEST(StructureLoop, RepairPricesAndAmounts) {
         {"capped at full health", 1, STRUCTURE_WINDTRAP, 0, 0, 198, 3, 200},
     };
     for (const Case &c : cases) {
-        WorldFixture_Reset();
+        StructureFixture_Reset();
         g_enhancedRules = c.enhanced;
         g_campaignId = c.campaign;
         House *h = House_PoolGet(c.houseId);
         h->credits = 1000;
-        Structure *s = WorldFixture_Place(c.type, c.houseId, 10, 10);
+        Structure *s = StructureFixture_Place(c.type, c.houseId, 10, 10);
         s->o.hitpoints = c.hitpoints;
         ASSERT_TRUE(Structure_SetRepairing(s, 1, nullptr)) << c.what;
         Pass();
@@ -178,8 +178,8 @@ TEST(StructureLoop, RepairPricesAndAmounts) {
         EXPECT_EQ(s->o.flags.onHold, full ? 0u : 1u) << c.what;
     }
 
-    WorldFixture_Reset();
-    Structure *s = WorldFixture_Place(STRUCTURE_WINDTRAP, 0, 10, 10);
+    StructureFixture_Reset();
+    Structure *s = StructureFixture_Place(STRUCTURE_WINDTRAP, 0, 10, 10);
     s->o.hitpoints = 100;
     Structure_SetRepairing(s, 1, nullptr);
     Pass();
@@ -190,9 +190,9 @@ TEST(StructureLoop, RepairPricesAndAmounts) {
 
 TEST(StructureLoop, DegradationWaitsForTheThirdStepAndStopsAtHalf) {
     for (uint16_t campaign : {1, 2}) {
-        WorldFixture_Reset();
+        StructureFixture_Reset();
         g_campaignId = campaign;
-        Structure *s = WorldFixture_Place(STRUCTURE_WINDTRAP, 1, 10, 10);
+        Structure *s = StructureFixture_Place(STRUCTURE_WINDTRAP, 1, 10, 10);
         s->o.flags.degrades = 1;
         s->o.hitpoints = 103;
         Pass();
@@ -215,8 +215,8 @@ TEST(StructureLoop, PowerCap) {
         {300, 100, 200, 0},
     };
     for (const Case &c : cases) {
-        WorldFixture_Reset();
-        Structure *s = WorldFixture_Place(STRUCTURE_WINDTRAP, 1, 10, 10);
+        StructureFixture_Reset();
+        Structure *s = StructureFixture_Place(STRUCTURE_WINDTRAP, 1, 10, 10);
         House *h = House_PoolGet(1);
         h->powerOutput = c.output;
         h->powerUsage = c.usage;
@@ -232,10 +232,10 @@ TEST(StructureLoop, PowerCap) {
 
 TEST(StructureLoop, ComputerYardPlacesIntoItsRebuildSlot) {
     for (bool fits : {true, false}) {
-        WorldFixture_Reset();
+        StructureFixture_Reset();
         House *h = House_PoolGet(1);
         h->credits = 5000;
-        Structure *yard = WorldFixture_Place(STRUCTURE_CONSTRUCTION_YARD, 1, 10, 10);
+        Structure *yard = StructureFixture_Place(STRUCTURE_CONSTRUCTION_YARD, 1, 10, 10);
         h->rebuildSlots[0] = RebuildSlot{STRUCTURE_WINDTRAP, fits ? WorldFixture_Tile(20, 20) : WorldFixture_Tile(20, 63)};
         ASSERT_TRUE(Structure_StartProduction(yard, STRUCTURE_WINDTRAP));
         uint8_t built = yard->o.linkedIndex;

@@ -1,5 +1,5 @@
 #include "frame/game.h"
-#include "tools/world_fixtures.h"
+#include "tools/structure_fixture.h"
 #include "world/house.h"
 #include "world/map.h"
 #include "world/structure.h"
@@ -32,47 +32,47 @@ TEST(StructurePlacement, CheckTable) {
     static const Case cases[] = {
         {"slab-rule yard on rock", STRUCTURE_CONSTRUCTION_YARD, At(10, 10), [] {}, 1},
         {"slab-rule yard with a tile on a slab", STRUCTURE_CONSTRUCTION_YARD, At(10, 10),
-         [] { WorldFixture_Paint(At(11, 10), kFixtureSlab); }, 0},
+         [] { StructureFixture_Paint(At(11, 10), kFixtureSlab); }, 0},
         {"loading: every tile off slab", STRUCTURE_WINDTRAP, At(10, 10), [] { g_loadInProgress = 1; }, -4},
         {"loading: one slab tile", STRUCTURE_WINDTRAP, At(10, 10),
-         [] { WorldFixture_Paint(At(11, 10), kFixtureSlab); g_loadInProgress = 1; }, -3},
+         [] { StructureFixture_Paint(At(11, 10), kFixtureSlab); g_loadInProgress = 1; }, -3},
         {"loading: wholly on slabs", STRUCTURE_WINDTRAP, At(10, 10), [] {
-             for (T t : {At(10, 10), At(11, 10), At(10, 11), At(11, 11)}) WorldFixture_Paint(t, kFixtureSlab);
+             for (T t : {At(10, 10), At(11, 10), At(10, 11), At(11, 11)}) StructureFixture_Paint(t, kFixtureSlab);
              g_loadInProgress = 1;
          }, 1},
-        {"yard on sand", STRUCTURE_CONSTRUCTION_YARD, At(10, 10), [] { WorldFixture_Paint(At(10, 11), kFixtureSand); }, 0},
+        {"yard on sand", STRUCTURE_CONSTRUCTION_YARD, At(10, 10), [] { StructureFixture_Paint(At(10, 11), kFixtureSand); }, 0},
         {"sand during a load", STRUCTURE_WINDTRAP, At(10, 10),
-         [] { WorldFixture_Paint(At(10, 11), kFixtureSand); g_loadInProgress = 1; }, -4},
+         [] { StructureFixture_Paint(At(10, 11), kFixtureSand); g_loadInProgress = 1; }, -4},
         {"a unit on the footprint", STRUCTURE_CONSTRUCTION_YARD, At(10, 10), [] { MapFixture_PutUnit(At(11, 11), UNIT_TANK, 1); }, 0},
         {"footprint past the south edge, even loading", STRUCTURE_WINDTRAP, At(10, 63), [] { g_loadInProgress = 1; }, 0},
         {"debug: rock allows slabs", STRUCTURE_WINDTRAP, At(10, 10), [] { g_debugScenario = 1; }, -4},
         {"debug: a slab does not", STRUCTURE_WINDTRAP, At(10, 10),
-         [] { WorldFixture_Paint(At(11, 10), kFixtureSlab); g_debugScenario = 1; }, 0},
+         [] { StructureFixture_Paint(At(11, 10), kFixtureSlab); g_debugScenario = 1; }, 0},
         {"windtrap touching nothing of the player", STRUCTURE_WINDTRAP, At(20, 20), [] {}, 0},
         {"windtrap beside the player's yard", STRUCTURE_WINDTRAP, At(20, 20),
          [] { Structure_New(0xFFFF, STRUCTURE_CONSTRUCTION_YARD, 0, At(22, 20)); }, -4},
         {"windtrap beside a computer's yard", STRUCTURE_WINDTRAP, At(20, 20),
          [] { Structure_New(0xFFFF, STRUCTURE_CONSTRUCTION_YARD, 1, At(22, 20)); }, 0},
-        {"windtrap below the player's slab", STRUCTURE_WINDTRAP, At(20, 20), [] { WorldFixture_Paint(At(20, 19), kFixtureSlab, 0); }, -4},
-        {"windtrap below another house's slab", STRUCTURE_WINDTRAP, At(20, 20), [] { WorldFixture_Paint(At(20, 19), kFixtureSlab, 1); }, 0},
+        {"windtrap below the player's slab", STRUCTURE_WINDTRAP, At(20, 20), [] { StructureFixture_Paint(At(20, 19), kFixtureSlab, 0); }, -4},
+        {"windtrap below another house's slab", STRUCTURE_WINDTRAP, At(20, 20), [] { StructureFixture_Paint(At(20, 19), kFixtureSlab, 1); }, 0},
         {"a computer's windtrap is tested against the player's base", STRUCTURE_WINDTRAP, At(20, 20),
          [] { Structure_New(0xFFFF, STRUCTURE_CONSTRUCTION_YARD, 1, At(20, 22)); }, 0},
         {"slab-rule type on rock beside the player's slab", STRUCTURE_CONCRETE, At(20, 20),
-         [] { WorldFixture_Paint(At(21, 20), kFixtureSlab, 0); }, 1},
+         [] { StructureFixture_Paint(At(21, 20), kFixtureSlab, 0); }, 1},
         {"slab-rule type on a slab", STRUCTURE_CONCRETE, At(20, 20),
-         [] { WorldFixture_Paint(At(20, 20), kFixtureSlab, 0); WorldFixture_Paint(At(21, 20), kFixtureSlab, 0); }, 0},
+         [] { StructureFixture_Paint(At(20, 20), kFixtureSlab, 0); StructureFixture_Paint(At(21, 20), kFixtureSlab, 0); }, 0},
     };
     for (const Case &c : cases) {
-        WorldFixture_Reset();
+        StructureFixture_Reset();
         c.setup();
         EXPECT_EQ(Structure_CheckPlacement(c.tile, c.type), c.expected) << c.what;
     }
 }
 
 TEST(StructurePlacement, PartlyOffSlabCostsHitPointsAndDegrades) {
-    WorldFixture_Reset();
+    StructureFixture_Reset();
     Structure_New(0xFFFF, STRUCTURE_CONSTRUCTION_YARD, 0, At(22, 20));
-    WorldFixture_Paint(At(21, 21), kFixtureSlab, 0);
+    StructureFixture_Paint(At(21, 21), kFixtureSlab, 0);
     Structure *s = Structure_New(0xFFFF, STRUCTURE_WINDTRAP, 0, At(20, 20));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->o.hitpoints, 200 - 3 * (200 / 2) / 4);
@@ -94,10 +94,10 @@ TEST(StructurePlacement, PartlyOffSlabCostsHitPointsAndDegrades) {
 
 TEST(StructurePlacement, DegradingByRuleSetOnSlabs) {
     for (uint8_t enhanced : {0, 1}) {
-        WorldFixture_Reset();
+        StructureFixture_Reset();
         g_enhancedRules = enhanced;
         g_loadInProgress = 1;
-        for (T t : {At(10, 10), At(11, 10), At(10, 11), At(11, 11)}) WorldFixture_Paint(t, kFixtureSlab);
+        for (T t : {At(10, 10), At(11, 10), At(10, 11), At(11, 11)}) StructureFixture_Paint(t, kFixtureSlab);
         Structure *s = Structure_New(0xFFFF, STRUCTURE_WINDTRAP, 0, At(10, 10));
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->o.flags.degrades, enhanced ? 0u : 1u);
@@ -106,7 +106,7 @@ TEST(StructurePlacement, DegradingByRuleSetOnSlabs) {
 }
 
 TEST(StructurePlacement, ComputerPlacesWhereThePlayerMayNot) {
-    WorldFixture_Reset();
+    StructureFixture_Reset();
     EXPECT_EQ(Structure_New(0xFFFF, STRUCTURE_WINDTRAP, 0, At(20, 20)), nullptr);
     EXPECT_EQ(LiveStructures(), 0);
 
@@ -120,7 +120,7 @@ TEST(StructurePlacement, ComputerPlacesWhereThePlayerMayNot) {
 }
 
 TEST(StructurePlacement, RefusalsLeaveNoRecord) {
-    WorldFixture_Reset();
+    StructureFixture_Reset();
     EXPECT_EQ(Structure_New(0xFFFF, STRUCTURE_MAX, 0, 0xFFFF), nullptr);
     EXPECT_EQ(Structure_New(0xFFFF, STRUCTURE_PALACE, 6, 0xFFFF), nullptr);
     EXPECT_EQ(Structure_New(79, STRUCTURE_PALACE, 1, 0xFFFF), nullptr);
@@ -132,9 +132,9 @@ TEST(StructurePlacement, RefusalsLeaveNoRecord) {
 }
 
 TEST(StructurePlacement, ConcretePaintsOnlyTilesThatPass) {
-    WorldFixture_Reset();
-    WorldFixture_Paint(At(19, 20), kFixtureSlab, 0);
-    WorldFixture_Paint(At(21, 21), kFixtureSand);
+    StructureFixture_Reset();
+    StructureFixture_Paint(At(19, 20), kFixtureSlab, 0);
+    StructureFixture_Paint(At(21, 21), kFixtureSand);
     EXPECT_TRUE(Structure_New(0xFFFF, STRUCTURE_CONCRETE4, 0, At(20, 20)) != nullptr);
     EXPECT_EQ(g_mapTiles[At(20, 20)].groundTileId, kFixtureSlab);
     EXPECT_EQ(g_mapTiles[At(21, 21)].groundTileId, kFixtureSand);
@@ -161,7 +161,7 @@ TEST(StructurePlacement, WallShapes) {
         {"north wall, west remnant", {At(30, 29)}, {At(29, 30)}, static_cast<uint16_t>(wall + 29)},
     };
     for (const Case &k : cases) {
-        WorldFixture_Reset();
+        StructureFixture_Reset();
         g_mapTiles[c].groundTileId = wall + 50;
         for (T t : k.walls) g_mapTiles[t].groundTileId = wall;
         for (T t : k.remnants) g_mapTiles[t].overlayTileId = kFixtureWallBase;
@@ -172,7 +172,7 @@ TEST(StructurePlacement, WallShapes) {
 
     // Recursion: the neighbours take the new wall into their shapes; a
     // remnant tile keeps its picture.
-    WorldFixture_Reset();
+    StructureFixture_Reset();
     g_mapTiles[At(30, 29)].groundTileId = wall;
     g_mapTiles[At(31, 30)].overlayTileId = kFixtureWallBase;
     g_mapTiles[At(31, 30)].groundTileId = kFixtureRock;
@@ -183,28 +183,28 @@ TEST(StructurePlacement, WallShapes) {
     EXPECT_FALSE(Structure_UpdateWallTile(At(31, 30), true));
 
     // Walls on the map's edge count the outside as no wall.
-    WorldFixture_Reset();
+    StructureFixture_Reset();
     g_mapTiles[0].groundTileId = wall + 9;
     EXPECT_TRUE(Structure_UpdateWallTile(0, true));
     EXPECT_EQ(g_mapTiles[0].groundTileId, wall);
 }
 
 TEST(StructurePlacement, FreeTileAround) {
-    WorldFixture_Reset();
+    StructureFixture_Reset();
     Structure *s = Structure_New(0xFFFF, STRUCTURE_PALACE, 1, At(30, 30));
     ASSERT_NE(s, nullptr);
     const int16_t *ring = g_footprintRing[LAYOUT_3x3];
-    for (int k = 0; k < 16; k++) WorldFixture_Paint(static_cast<T>(At(30, 30) + ring[k]), kFixtureTerrainBase + 48);
+    for (int k = 0; k < 16; k++) StructureFixture_Paint(static_cast<T>(At(30, 30) + ring[k]), kFixtureTerrainBase + 48);
     EXPECT_EQ(Structure_FindFreeTileAround(s, false), 0);
     T open = static_cast<T>(At(30, 30) + ring[5]);
-    WorldFixture_Paint(open, kFixtureRock);
+    StructureFixture_Paint(open, kFixtureRock);
     EXPECT_EQ(Structure_FindFreeTileAround(s, false), open);
     MapFixture_PutUnit(open, UNIT_TANK, 1);
     EXPECT_EQ(Structure_FindFreeTileAround(s, false), 0);
 }
 
 TEST(StructurePlacement, CellsNamingNoRecord) {
-    WorldFixture_Reset();
+    StructureFixture_Reset();
     g_mapTiles[5].hasStructure = 1;
     g_mapTiles[5].index = 0;
     EXPECT_EQ(Structure_AtPackedTile(5), nullptr);

@@ -1,0 +1,123 @@
+// Writes the seed inputs of every fuzz target into <corpus>/<target>/, valid
+// files of each kind made by the fixture writers, laid out the way each
+// target splits its input.
+#include "tools/bytes.h"
+#include "tools/chunk.h"
+#include "tools/codec_writer.h"
+#include "tools/gfx_fixtures.h"
+#include "tools/pak.h"
+#include "tools/settingsfile.h"
+#include "tools/stringfile.h"
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+static std::string s_corpus;
+
+static void Seed_Write(const char *target, int number, const Bytes &bytes)
+{
+    std::string dir = s_corpus + "/" + target;
+    mkdir(dir.c_str(), 0755);
+    std::string path = dir + "/seed-" + std::to_string(number);
+    FILE *f = fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        fprintf(stderr, "cannot write %s\n", path.c_str());
+        return;
+    }
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+static Bytes Seed_Join(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes &part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+static Bytes Seed_Pixels(size_t n, int step)
+{
+    Bytes out(n);
+    for (size_t i = 0; i < n; i++) out[i] = static_cast<uint8_t>((i / step) * 7);
+    return out;
+}
+
+static void Seed_Files()
+{
+    Seed_Write("fuzz_pak", 0, PakWriter().member("ICON.MAP", "icon").member("X.BIN", Bytes(40, 3)).member("EMPTY", "").build());
+    Seed_Write("fuzz_pak", 1, PakWriter().member("A", "a").member("B", "bb").offsetsOutOfOrder());
+    Seed_Write("fuzz_pak", 2, PakWriter().member("A", "a").member("B", "bb").offsetPastEnd());
+
+    Bytes chunks = ChunkWriter("FORM", "ICON").chunk("SINF", Bytes{2, 2, 0, 0}).chunk("SSET", Bytes(33, 1))
+                       .zeroWord().chunk("RTBL", Bytes{0, 1}).chunk("RPAL", Bytes(32, 5)).build();
+    Seed_Write("fuzz_chunk", 0, Seed_Join({Bytes{0, 0x81, 2, 0x83, 0x85, 6, 64, 0}, chunks}));
+
+    Seed_Write("fuzz_ini", 0, Seed_Join({Bytes_Of(std::string("tarmisol\0language\0french\0", 25)), Bytes{0x85},
+                                         Bytes_Of("; comment\r\n[other]\r\nlanguage=german\r\n[TARMISOL]\r\n"
+                                                  "scalefactor=3\r\nlanguage = spanish  \r\nframerate=-12x\r\n")}));
+    Seed_Write("fuzz_ini", 1, Seed_Join({Bytes_Of(std::string("new\0key\0\0", 9)), Bytes{0xC3}, Bytes_Of("[new]\nkey=1\n")}));
+
+    Seed_Write("fuzz_config", 0, Bytes_Of("[tarmisol]\nscalefilter=hqx\nframerate=2000\nlanguage=german\n"
+                                          "debug_log_game=258\ndatadir=/tmp\n"));
+
+    Seed_Write("fuzz_settings", 0, Seed_Join({Bytes{10}, SettingsFile_Build({1, 1, 1, 1, 1, 1, 0, 0}, 2),
+                                              OptionsFile_Build({1, 0, 4, 1, 1})}));
+    Seed_Write("fuzz_settings", 1, Seed_Join({Bytes{9}, SettingsFile_Build({1, 2, 3, 4, 5, 6, 7, 8}, 9),
+                                              OptionsFile_Build({7, 9})}));
+
+    std::vector<std::string> texts = {"plain", "", "%d units and %s", "\x1b" "Aspecial", "the advisor speaks"};
+    Seed_Write("fuzz_strings", 0, Seed_Join({Bytes{0}, StringFile_Build(texts)}));
+    for (std::string &text : texts) text = StringFile_Compress(text);
+    Seed_Write("fuzz_strings", 1, Seed_Join({Bytes{1}, StringFile_Build(texts)}));
+}
+
+static void Seed_Images()
+{
+    Bytes before = Seed_Pixels(3000, 5);
+    Bytes after = Seed_Pixels(3000, 3);
+    Bytes header = {0, 3000 & 0xFF, 3000 >> 8, 60, 50};
+    Seed_Write("fuzz_codec", 0, Seed_Join({header, Lz_Compress(after)}));
+    header[0] = 1;
+    Seed_Write("fuzz_codec", 1, Seed_Join({header, Delta_Encode(before, after)}));
+    header[0] = 2;
+    Seed_Write("fuzz_codec", 2, Seed_Join({header, Delta_Encode(before, after)}));
+    header[0] = 3;
+    Seed_Write("fuzz_codec", 3, Seed_Join({header, Delta_Encode(before, after)}));
+
+    SpriteImage packed{8, 5, Seed_Pixels(40, 3), {}, true};
+    SpriteImage stored{6, 2, Seed_Pixels(12, 2), Bytes(16, 0x50), false};
+    Seed_Write("fuzz_sprites", 0, Shp_Write({packed, SpriteImage{}, stored}));
+
+    Seed_Write("fuzz_picture", 0, Cps_Write(Seed_Pixels(64000, 13), 4, Palette_Test()));
+    Seed_Write("fuzz_picture", 1, Cps_Write(Seed_Pixels(64000, 320), 0));
+
+    std::vector<FntGlyph> glyphs(100);
+    for (int c = 'a'; c < 100; c++) glyphs[c] = {4, 1, {Bytes{1, 2, 3, 4}, Bytes{5, 0, 0, 15}}};
+    glyphs[' '] = {3, 0, {}};
+    Seed_Write("fuzz_font", 0, Fnt_Write(8, glyphs));
+
+    Bytes t0(256), t1(256, 3);
+    for (int i = 0; i < 256; i++) t0[i] = static_cast<uint8_t>(i % 16);
+    Bytes icn = Icn_Write(2, 2, {t0, t1}, Bytes{0, 1}, {Seed_Pixels(16, 1), Seed_Pixels(16, 2)});
+    std::vector<std::vector<uint16_t>> groups(11);
+    for (uint16_t g = 0; g < 11; g++) {
+        for (uint16_t k = 0; k < 20; k++) groups[g].push_back(static_cast<uint16_t>(k % 2));
+    }
+    Bytes length = {static_cast<uint8_t>(icn.size()), static_cast<uint8_t>(icn.size() >> 8)};
+    Seed_Write("fuzz_tiles", 0, Seed_Join({length, icn, IconMap_Write(groups)}));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: fuzz_seeds CORPUS_DIRECTORY\n");
+        return 2;
+    }
+    s_corpus = argv[1];
+    mkdir(s_corpus.c_str(), 0755);
+    Seed_Files();
+    Seed_Images();
+    return 0;
+}
