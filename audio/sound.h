@@ -20,3 +20,8 @@ void Sound_FreeVoices();
 void Sound_PlayVoice(uint16_t row);
 uint8_t Sound_PumpSpeechQueue();
 void Sound_PlayFeedback(int16_t feedbackId);
+
+// The last feedback and voice rows asked for (-1 none yet): the silent state
+// plays nothing, so this is all that shows which one the game chose.
+extern int16_t g_soundLastFeedback;
+extern int16_t g_soundLastVoice;

@@ -23,7 +23,10 @@ void Sound_PlayEffect(int16_t soundId) { (void)soundId; }
 
 void Sound_LoadVoiceSet(uint16_t voiceSet) { (void)voiceSet; }
 void Sound_FreeVoices() {}
-void Sound_PlayVoice(uint16_t row) { (void)row; }
+int16_t g_soundLastFeedback = -1;
+int16_t g_soundLastVoice = -1;
+
+void Sound_PlayVoice(uint16_t row) { g_soundLastVoice = static_cast<int16_t>(row); }
 
 uint8_t Sound_PumpSpeechQueue() { return 0; }
-void Sound_PlayFeedback(int16_t feedbackId) { (void)feedbackId; }
+void Sound_PlayFeedback(int16_t feedbackId) { g_soundLastFeedback = feedbackId; }
