@@ -3,5 +3,7 @@
 
 PackedTile g_tacticalPos;
 
-// Nothing draws the viewport yet, so the request is only kept.
+// Nothing draws the viewport yet, so the request and the message are only kept.
 uint8_t g_viewportRedrawAll;
+const char *g_viewportMessage;
+uint16_t g_viewportMessageFlags;
