@@ -1,5 +1,6 @@
-// The viewport over the map. Stand-in: its position, redraw request, the unit
-// counters and the position arithmetic until the viewport module lands.
+// The viewport over the map. Stand-in: its position, redraw request, blinking
+// message, the unit counters and the position arithmetic until the viewport
+// module lands.
 #pragma once
 
 #include "world/tile.h"
@@ -18,3 +19,5 @@ bool Map_WorldToViewport(WorldPos pos, int16_t *x, int16_t *y);
 PackedTile Map_MoveSelectionMarker(PackedTile tile);
 // Applies the current selection mode to a tile.
 void Map_SelectAtTile(PackedTile tile);
+extern const char *g_viewportMessage;     // shown blinking over the map, null = none
+extern uint16_t g_viewportMessageFlags;   // blink phases left; drawn while bit 0 is set

@@ -4,7 +4,7 @@
 
 PackedTile g_tacticalPos;
 
-// Nothing draws the viewport yet, so the request is only kept.
+// Nothing draws the viewport yet, so the request and the message are only kept.
 uint8_t g_viewportRedrawAll;
 
 PackedTile g_tacticalPosNext;
@@ -29,3 +29,5 @@ PackedTile Map_MoveSelectionMarker(PackedTile tile)
 
 // Nothing is selected.
 void Map_SelectAtTile(PackedTile tile) { (void)tile; }
+const char *g_viewportMessage;
+uint16_t g_viewportMessageFlags;
