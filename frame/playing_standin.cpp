@@ -10,3 +10,5 @@ void Playing_Pass()
     if (g_gameMode == 2) g_gameMode = 1;
     Timer_WaitForTick();
 }
+
+int16_t g_musicAttackRequest;

@@ -3,3 +3,11 @@
 
 uint16_t g_selectionType;
 int16_t g_placementValid;
+
+// The mode is stored; no widget changes and the game clock runs on.
+void GUI_SetSelectionMode(uint16_t mode)
+{
+    g_selectionType = mode;
+}
+
+void GUI_PaintSelectionPanel(uint16_t force) { (void)force; }

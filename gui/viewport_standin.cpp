@@ -1,4 +1,5 @@
-// Stand-in for the viewport: its position, at the top-left corner of the map.
+// Stand-in for the viewport: its position, at the top-left corner of the map,
+// and the position arithmetic; nothing is drawn.
 #include "gui/viewport.h"
 
 PackedTile g_tacticalPos;
@@ -7,3 +8,25 @@ PackedTile g_tacticalPos;
 uint8_t g_viewportRedrawAll;
 const char *g_viewportMessage;
 uint16_t g_viewportMessageFlags;
+PackedTile g_tacticalPosNext;
+uint16_t g_airUnitsToDraw;
+uint16_t g_groundUnitsToDraw;
+
+bool Map_WorldToViewport(WorldPos pos, int16_t *x, int16_t *y)
+{
+    int px = (pos.x >> 4) - 16 * (g_tacticalPosNext % 64);
+    int py = (pos.y >> 4) - 16 * ((g_tacticalPosNext / 64) % 64);
+    if (x != nullptr) *x = static_cast<int16_t>(px);
+    if (y != nullptr) *y = static_cast<int16_t>(py);
+    return px >= -16 && px <= 256 && py >= -16 && py <= 176;
+}
+
+// No rectangle is drawn: the marker is never anywhere.
+PackedTile Map_MoveSelectionMarker(PackedTile tile)
+{
+    (void)tile;
+    return 0xFFFF;
+}
+
+// Nothing is selected.
+void Map_SelectAtTile(PackedTile tile) { (void)tile; }

@@ -1,5 +1,6 @@
 #include "tools/gfx_fixtures.h"
 
+#include "gui/font.h"
 #include "gui/gfx.h"
 #include "tools/chunk.h"
 #include "tools/codec_writer.h"
@@ -179,4 +180,24 @@ std::string Screen_Dump(int screen, int x, int y, int width, int height)
         out += '\n';
     }
     return out;
+}
+
+Bytes Fnt_Solid(uint8_t height, uint8_t width, uint8_t count)
+{
+    std::vector<FntGlyph> glyphs(count);
+    for (FntGlyph &g : glyphs) {
+        g.width = width;
+        g.rows.assign(height, Bytes(width, 1));
+    }
+    if (count > ' ') glyphs[' '].rows.clear();
+    return Fnt_Write(height, glyphs);
+}
+
+Font *Fnt_UseSolid(uint8_t height, uint8_t width)
+{
+    Font *font = Font_Parse("solid.fnt", Fnt_Solid(height, width));
+    if (font == nullptr) return nullptr;
+    g_mainFont = font;
+    Font_SetCurrent(font);
+    return font;
 }

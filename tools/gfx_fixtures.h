@@ -39,6 +39,13 @@ struct FntGlyph {
     std::vector<Bytes> rows;     // each row `width` values 0..15; none = no pixels
 };
 Bytes Fnt_Write(uint8_t height, const std::vector<FntGlyph> &glyphs);
+// A font of `count` solid glyphs (value 1), all `width` wide and `height` high;
+// the blank has no pixels.
+Bytes Fnt_Solid(uint8_t height, uint8_t width, uint8_t count = 128);
+// Parses such a font and makes it the main and the current font; NULL when
+// it does not parse. Font_Free it after clearing g_mainFont.
+struct Font;
+Font *Fnt_UseSolid(uint8_t height, uint8_t width);
 
 // ICN chunk file: SINF, SSET (stored), RTBL, RPAL. Tiles are rows of 4-bit
 // values, left pixel first.

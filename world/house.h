@@ -48,3 +48,8 @@ House *House_PoolGet(uint8_t index);
 House *House_PoolFindNext(PoolFilter *filter);
 House *House_PoolAllocate(uint8_t index);
 void House_PoolClear();
+
+// True for two houses on the same side: computer houses stand together
+// against the player; house 3 is a friend of house 1 only.
+bool House_AreFriends(uint8_t a, uint8_t b);
+void House_RecountPower(uint8_t houseId);

@@ -79,3 +79,8 @@ void Map_TerrainFinish();
 
 // The best free spice tile within the radius of the tile, or 0.
 PackedTile Map_FindNearestSpice(PackedTile tile, uint16_t radius);
+
+// Map changes: the blast of an explosion at a point, and the burst of a
+// spice bloom.
+void Map_ApplyBlast(uint16_t explosionType, WorldPos pos, uint16_t damage, uint16_t attacker);
+void Map_BurstSpiceBloom(PackedTile tile, uint8_t houseId);

@@ -80,3 +80,8 @@ void Object_ListRemove(T **list, uint16_t *count, const T *entry)
         return;
     }
 }
+
+// The partner link (script variable 4) of two objects that work together.
+void Object_SetPartner(Object *object, EncodedIndex partner);
+void Object_ClearPartner(Object *object);
+void Object_LinkPartners(EncodedIndex a, EncodedIndex b);

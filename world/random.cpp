@@ -40,3 +40,13 @@ uint16_t Random_LcgRange(uint16_t a, uint16_t b)
     // 32-bit span and product: the full range 0..0xFFFF has a span of 0x10000.
     return static_cast<uint16_t>(lo + ((((s_lcgState >> 16) & 0x7FFF) * (hi - lo + 1)) >> 15));
 }
+
+uint32_t Random_ShiftState()
+{
+    return s_shiftRandomState[0] | s_shiftRandomState[1] << 8 | s_shiftRandomState[2] << 16;
+}
+
+uint32_t Random_LcgState()
+{
+    return s_lcgState;
+}

@@ -34,3 +34,13 @@ void Structure_PoolRelist();
 
 // StructureType whose name matches case-insensitively; -1 for none.
 int8_t Structure_TypeFromName(const char *name);
+
+// The structure on the tile by its map cell; none when the cell names none.
+Structure *Structure_AtPackedTile(PackedTile tile);
+void Structure_ChangeState(Structure *structure, int16_t state);
+void Structure_RefreshAnimation(Structure *structure);
+// True when the structure was destroyed.
+bool Structure_TakeDamage(Structure *structure, uint16_t damage, uint16_t smoke);
+uint32_t Structure_HouseOwnedTypes(uint8_t houseId);
+void Structure_ClearReferences(Structure *structure);
+void Structure_UncoverAround(Structure *structure);

@@ -58,12 +58,83 @@ void Unit_PoolFree(Unit *unit);
 void Unit_PoolClear();
 void Unit_PoolRelist();
 
+struct Structure;
+struct Team;
+
+// The position of a unit made off the map.
+constexpr WorldPos UNIT_OFF_MAP = {0xFFFF, 0xFFFF};
+
+// The player's selection, and the unit waiting for a target click with the
+// action it will get.
+extern Unit *g_selectedUnit;
+extern Unit *g_targetingUnit;
+extern uint16_t g_targetingAction;
+
+// Creation and removal (unit.cpp).
+Unit *Unit_New(uint16_t index, uint8_t type, uint8_t houseId, WorldPos pos, uint8_t orientation);
+bool Unit_PutOnMapAt(Unit *unit, WorldPos pos);
+void Unit_TakeOffMap(Unit *unit);
+void Unit_Delete(Unit *unit);
+void Unit_ClearReferences(Unit *unit);
+Unit *Unit_DeliverToHouse(uint8_t houseId, uint8_t type, EncodedIndex destination);
+bool Unit_ChooseHome(Unit *unit);
+int Unit_JoinTeam(Unit *unit, Team *team);
+int Unit_LeaveTeam(Unit *unit);
+Team *Unit_TeamOf(const Unit *unit);
 uint8_t Unit_CurrentHouse(const Unit *unit);
-
-// UnitType whose name matches case-insensitively; -1 for none.
+Unit *Unit_AtPackedTile(PackedTile tile);
+bool Unit_AnyOfType(uint8_t houseId, uint8_t type);
+// Indices whose name matches case-insensitively; -1 for none.
 int8_t Unit_TypeFromName(const char *name);
+int8_t Unit_ActionFromName(const char *name);
+int8_t Unit_MovementFromName(const char *name);
 
-// The unit's marks on the map and the houses' sightings of it.
-void Unit_MarkSeenByHouse(Unit *unit, uint8_t houseId);
+// Movement and turning (unit_move.cpp).
+void Unit_SetSpeedPercent(Unit *unit, uint16_t percent);
+// One movement pass of the unit loop.
+void Unit_MovementPass(Unit *unit);
+bool Unit_StartTileMove(Unit *unit);
+bool Unit_MoveForward(Unit *unit, uint16_t distance);
+// 0..255 passable, 256 impassable, -1 an enterable structure the unit is not
+// expected at, -2 one it is expected at.
+int16_t Unit_TileMoveCost(Unit *unit, PackedTile tile, uint8_t direction);
+bool Unit_IsPositionBlocked(Unit *unit);
+uint8_t Unit_CanEnterStructure(Unit *unit, Structure *structure);
+void Unit_MoveIntoStructure(Unit *unit, Structure *structure);
+void Unit_TurnTo(Unit *unit, uint8_t orientation, bool instant, uint8_t part);
+void Unit_RotateStep(Unit *unit, uint8_t part);
+
+// Orders, selection and status (unit_order.cpp).
+void Unit_ChangeAction(Unit *unit, uint8_t action);
+void Unit_SetMoveTarget(Unit *unit, EncodedIndex target);
+Unit *Unit_DispatchIdleOfType(uint16_t type, uint8_t houseId, EncodedIndex destination, uint8_t create);
+void Unit_ReleaseFromPlayer(Unit *unit);
+void Unit_SetSelected(Unit *unit);
+void Unit_ShowStatus(Unit *unit);
+PackedTile Unit_SnapTileToUnit(PackedTile tile);
+
+// The unit game loop (unit_loop.cpp).
+void Unit_UpdateAll();
+
+// Map presence and sightings (unit_map.cpp).
+enum UnitPresenceMode : uint8_t { PRESENCE_REMOVE, PRESENCE_PLACE, PRESENCE_REDRAW };
+void Unit_UpdateMapPresence(uint8_t mode, Unit *unit);
 void Unit_ClearTileOccupancy(Unit *unit, PackedTile tile);
 void Unit_RevealTile(Unit *unit, PackedTile tile);
+void Unit_UncoverAround(Unit *unit);
+void Unit_MarkSeenByHouse(Unit *unit, uint8_t houseId);
+void Unit_ForgetSeen(Unit *unit);
+void Unit_SortForDrawing();
+
+// Fighting (targets, projectiles, damage, deviation).
+// True when the unit died.
+bool Unit_TakeDamage(Unit *unit, uint16_t damage, uint16_t blast);
+// True when the deviation ended; amount 0 is the house's rate.
+bool Unit_ReduceDeviation(Unit *unit, uint16_t amount);
+// The parts of a move that belong to projectiles: after the move of a Bullet
+// or Sonic Blast, -1 to go on with the move, else its result; and the
+// arrival of any projectile, whose result ends the move.
+int Unit_ProjectileMoved(Unit *unit, WorldPos next);
+bool Unit_ProjectileArrived(Unit *unit, WorldPos next);
+// The turn of a winged projectile toward its aim, in each movement pass.
+void Unit_SteerProjectile(Unit *unit);

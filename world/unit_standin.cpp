@@ -1,42 +1,35 @@
-// Stand-in for the unit's map presence until it is built: the sighting only
-// records the houses' bits (no counts, alerts, warnings or ambushes); the two
-// per-tile actions do what the area walk needs of them.
+// Stand-in for the fighting of units until it is built: damage lowers the hit
+// points and never kills, deviation never wears off, and a projectile ends
+// at its aim point without a blast or steering.
 #include "world/unit.h"
 
-#include "world/map.h"
-#include "world/tables.h"
-
-#include <strings.h>
-
-void Unit_MarkSeenByHouse(Unit *unit, uint8_t houseId)
+bool Unit_TakeDamage(Unit *unit, uint16_t damage, uint16_t blast)
 {
-    if (unit == nullptr || houseId >= HOUSE_MAX) return;
-    unit->o.seenByHouses = static_cast<uint8_t>(unit->o.seenByHouses | (1 << houseId));
+    (void)blast;
+    if (unit == nullptr) return false;
+    unit->o.hitpoints = unit->o.hitpoints > damage ? static_cast<uint16_t>(unit->o.hitpoints - damage) : 0;
+    return false;
 }
 
-void Unit_ClearTileOccupancy(Unit *unit, PackedTile tile)
+bool Unit_ReduceDeviation(Unit *unit, uint16_t amount)
 {
-    if (unit == nullptr || (tile & 0xF000)) return;
-    MapTile &cell = g_mapTiles[tile];
-    bool stepping = Tile_PackedFromPos(unit->stepGoal) == tile && !unit->o.flags.bulletBig;
-    if (cell.hasUnit && cell.index == unit->o.index + 1 && !stepping) cell.hasUnit = 0;
-    Map_QueueMinimapTile(tile);
-    Map_InvalidateTile(tile, 0, false);
+    (void)unit;
+    (void)amount;
+    return false;
 }
 
-void Unit_RevealTile(Unit *unit, PackedTile tile)
+int Unit_ProjectileMoved(Unit *unit, WorldPos next)
 {
-    Map_RevealTile(tile, Unit_CurrentHouse(unit));
-    Map_QueueMinimapTile(tile);
-    Map_InvalidateTile(tile, 1, false);
-}
-
-int8_t Unit_TypeFromName(const char *name)
-{
-    if (name == nullptr) return -1;
-    for (int i = 0; i < UNIT_MAX; i++) {
-        const char *typeName = g_unitTypeInfo[i].o.name;
-        if (typeName != nullptr && strcasecmp(typeName, name) == 0) return static_cast<int8_t>(i);
-    }
+    (void)unit;
+    (void)next;
     return -1;
 }
+
+bool Unit_ProjectileArrived(Unit *unit, WorldPos next)
+{
+    (void)next;
+    Unit_Delete(unit);
+    return true;
+}
+
+void Unit_SteerProjectile(Unit *unit) { (void)unit; }

@@ -322,6 +322,13 @@ TEST_F(Widgets, DrawModesOnTheDisplay)
     EXPECT_NE(grey.find("0C"), std::string::npos) << grey;
     EXPECT_EQ(grey.find("B2"), std::string::npos) << grey;
 
+    // A sprite widget is clipped to its window: window 7 ends at x 311.
+    Widget *clipped = Widget_Create(4, 0, -1, 2, 0, 0);
+    owned.push_back(clipped);
+    clipped->windowIndex = 7;
+    Widget_Paint(clipped);
+    EXPECT_EQ(Screen_Dump(0, 310, 23, 3, 1), "EE B2 EE\n");
+
     // Selected and pressed looks choose their own parameters.
     Widget *t = Make(3, 0x4445, 100, 100);
     t->drawModeNormal = t->drawModeSelected = 5;

@@ -181,12 +181,17 @@ TEST(KaiMix, CloseOnTheMainThreadStopsCallbacksOnTheMixingThread) {
         }
     });
     struct Shared { uint32_t left; uint32_t filled; } shared{};   // no lock, no atomics
+    // Counts fills apart from the shared record, so the test can wait for one
+    // without racing on it.
+    static std::atomic<uint32_t> s_fills;
+    s_fills = 0;
     auto fill = [](void *data, uint8_t *buffer, uint32_t size) -> uint32_t {
         auto *s = static_cast<Shared *>(data);
         const uint32_t n = std::min(size, s->left);
         std::memset(buffer, 100, n);
         s->left -= n;
         s->filled += n;
+        s_fills++;
         return size;
     };
     int mixedWhileOpen = 0;
@@ -198,6 +203,12 @@ TEST(KaiMix, CloseOnTheMainThreadStopsCallbacksOnTheMixingThread) {
         ASSERT_EQ(KaiMix_Open(&spec, &handle), 0u);
         KaiMix_Play(handle);
         if (i % 3 == 0) std::this_thread::yield();
+        if (i % 50 == 0) {
+            // Now and then let the mixer reach the open stream, however busy the machine.
+            const uint32_t before = s_fills.load();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (s_fills.load() == before && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        }
         KaiMix_Close(handle);
         EXPECT_LE(shared.filled, 4096u);
         mixedWhileOpen += shared.filled > 0;

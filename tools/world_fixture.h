@@ -1,0 +1,36 @@
+// A small world for the tests of the world's logic: pools cleared, six houses
+// with unit caps, map scale 0, ground painted from rows of characters, units
+// and structures put down in one line each, and a digest of the whole world
+// to check that the same input gives the same world.
+#pragma once
+
+#include "world/tile.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+struct Unit;
+struct Structure;
+
+constexpr uint16_t kWorldFixtureUnitCap = 25;
+
+// Everything cleared; the map all unveiled sand; houses 0..5 in use with
+// kWorldFixtureUnitCap units each; the player's house as given; fixed seeds,
+// game speed 2, the enhanced rules on, selection type 4, game clock 0.
+void WorldFixture_Reset(uint8_t playerHouse = 0);
+
+// Paints ground from the rows, the first character at (x, y):
+// '.' sand, 'd' dunes, 'r' rock, 'm' mountain, 's' spice, 'S' thick spice,
+// '#' wall, 'B' spice bloom, ' ' unchanged.
+void WorldFixture_Paint(int x, int y, std::initializer_list<const char *> rows);
+
+// Made by Unit_New at the tile's centre (none when it refuses).
+Unit *WorldFixture_Unit(uint8_t type, uint8_t houseId, int x, int y, uint8_t orientation = 0);
+// A structure standing on the one tile, its position the tile's top-left corner.
+Structure *WorldFixture_Structure(uint8_t type, uint8_t houseId, int x, int y);
+
+PackedTile WorldFixture_Tile(int x, int y);
+
+// A hash of the unit, structure, house and team pools, the map cells and
+// both random generators.
+uint64_t WorldFixture_Digest();

@@ -1,0 +1,14 @@
+// Stand-in for the tile animations until they are built: every row is an
+// immediate stop and nothing starts.
+#include "world/tileanimation.h"
+
+const uint16_t g_unitAnimScripts[32][5] = {};
+
+void TileAnimation_Start(const uint16_t *program, WorldPos pos, uint16_t layout, uint8_t houseId, uint16_t tileGroup)
+{
+    (void)program;
+    (void)pos;
+    (void)layout;
+    (void)houseId;
+    (void)tileGroup;
+}
