@@ -219,12 +219,8 @@ uint8_t *Sound_LoadVoiceFile(const char *name, uint32_t *size)
     return buffer;
 }
 
-int16_t g_soundLastFeedback = -1;
-int16_t g_soundLastVoice = -1;
-
 void Sound_PlayVoice(uint16_t row)
 {
-    g_soundLastVoice = static_cast<int16_t>(row);
     if (row == VOICE_NONE || row >= VOICE_ROW_COUNT || g_gameOptions.soundsOn == 0) return;
     const int16_t priority = static_cast<int16_t>(g_soundTable[row].priority);
     if (priority < s_speechPriority) return;
@@ -263,7 +259,6 @@ uint8_t Sound_PumpSpeechQueue()
 
 void Sound_PlayFeedback(int16_t feedbackId)
 {
-    g_soundLastFeedback = feedbackId;
     if (feedbackId == -1) return;
     if (feedbackId == -2) {
         for (int16_t &row : s_speechQueue) row = -1;

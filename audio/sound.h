@@ -62,8 +62,3 @@ void Sound_PlayVoice(uint16_t row);
 uint8_t Sound_PumpSpeechQueue();
 // A feedback id 0..93, -1 nothing, -2 silence the speech and clear the message.
 void Sound_PlayFeedback(int16_t feedbackId);
-
-// The last feedback and voice rows asked for (-1 none yet), whether or not a
-// driver could play them: which one the game chose.
-extern int16_t g_soundLastFeedback;
-extern int16_t g_soundLastVoice;

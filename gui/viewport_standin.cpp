@@ -6,7 +6,8 @@ PackedTile g_tacticalPos;
 
 // Nothing draws the viewport yet, so the request and the message are only kept.
 uint8_t g_viewportRedrawAll;
-
+const char *g_viewportMessage;
+uint16_t g_viewportMessageFlags;
 PackedTile g_tacticalPosNext;
 uint16_t g_airUnitsToDraw;
 uint16_t g_groundUnitsToDraw;
@@ -29,5 +30,3 @@ PackedTile Map_MoveSelectionMarker(PackedTile tile)
 
 // Nothing is selected.
 void Map_SelectAtTile(PackedTile tile) { (void)tile; }
-const char *g_viewportMessage;
-uint16_t g_viewportMessageFlags;

@@ -291,6 +291,34 @@ TEST_F(Sound, AMapSoundIsAVoiceWhenItsRowIsLoadedAndItsPriorityAllows)
     EXPECT_TRUE(Has(Tick(), NoteOn(20)));
 }
 
+TEST_F(Sound, AMapVoiceCutsOffOnlyVoicesOfNoHigherPriority)
+{
+    tree.write("data/tolm1.XMI", MidiFile(52));
+    Voice("EXDUD.VOC");     // sound 20, priority 10
+    Voice("EXLARGE.VOC");   // sound 51, priority 14
+    Open();
+    Music_PlayById(1);
+    Sound_LoadVoiceSet(0);
+    Tick();
+
+    Sound_PlayAtTile(20, 0);
+    Sound_PlayAtTile(51, 0);
+    EXPECT_EQ(Heard(), "EXLARGE.VOC");
+    Sound_PlayAtTile(20, 0);                 // lower, while the louder one plays
+    EXPECT_EQ(Heard(), "EXLARGE.VOC");
+    EXPECT_TRUE(Has(Tick(), NoteOn(20)));
+    EXPECT_TRUE(Sound_PumpSpeechQueue());    // still playing: the priority holds
+    Sound_PlayAtTile(20, 0);
+    EXPECT_EQ(Heard(), "EXLARGE.VOC");
+
+    VoiceEnds();
+    EXPECT_FALSE(Sound_PumpSpeechQueue());
+    Sound_PlayAtTile(20, 0);
+    EXPECT_EQ(Heard(), "EXDUD.VOC");
+    Sound_PlayAtTile(20, 0);                 // the same priority cuts in again
+    EXPECT_EQ(g_fake.voiceBytes.size(), 4u);
+}
+
 TEST_F(Sound, AMapVoiceLongerThanTheReadBufferIsCutToIt)
 {
     VocBlock block;

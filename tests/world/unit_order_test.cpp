@@ -1,6 +1,7 @@
 // Orders, move targets, transport requests, selection, status texts and the
 // snapping of clicked tiles.
 #include "audio/sound.h"
+#include "tests/world/sound_fake.h"
 #include "frame/game.h"
 #include "frame/settings.h"
 #include "frame/strings.h"
