@@ -1,12 +1,11 @@
-// The viewport over the map. Stand-in: its position, the redraw request, the
-// unit counters and the position arithmetic until the viewport module lands.
+// The viewport over the map. Stand-in: its position, redraw request, the unit
+// counters and the position arithmetic until the viewport module lands.
 #pragma once
 
 #include "world/tile.h"
 
 extern PackedTile g_tacticalPos;     // top-left tile as last drawn
 extern uint8_t g_viewportRedrawAll;  // draw the whole viewport at the next frame
-
 extern PackedTile g_tacticalPosNext; // top-left tile requested for the next frame
 // Units the unit logic marked for the air and ground drawing passes.
 extern uint16_t g_airUnitsToDraw;

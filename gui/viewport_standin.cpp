@@ -6,6 +6,7 @@ PackedTile g_tacticalPos;
 
 // Nothing draws the viewport yet, so the request is only kept.
 uint8_t g_viewportRedrawAll;
+
 PackedTile g_tacticalPosNext;
 uint16_t g_airUnitsToDraw;
 uint16_t g_groundUnitsToDraw;
