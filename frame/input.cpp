@@ -1,5 +1,6 @@
 #include "frame/input.h"
 
+#include "frame/inputlog.h"
 #include "frame/mouse.h"
 #include "frame/timer.h"
 
@@ -161,15 +162,10 @@ void Input_HandleInput(uint16_t value)
     if (key == KEY_MOUSE_MOVE || key == KEY_NONE) keep = false;
     if (release && key != KEY_MOUSE_LEFT && key != KEY_MOUSE_RIGHT && !(s_inputFlags & INPUT_FLAG_QUEUE_RELEASES)) keep = false;
 
-    uint8_t &byte = s_keyMap[(key >> 3) & 15];
-    uint8_t bit = static_cast<uint8_t>(1u << (key & 7));
-    if (release) {
-        byte &= static_cast<uint8_t>(~bit);
-    } else {
-        if ((byte & bit) && !(s_inputFlags & INPUT_FLAG_KEEP_REPEATS)) keep = false;
-        byte |= bit;
-    }
+    if (!release && Input_KeyHeld(key) && !(s_inputFlags & INPUT_FLAG_KEEP_REPEATS)) keep = false;
+    Input_SetKeyHeld(key, !release);
 
+    if (keep || key == KEY_MOUSE_MOVE) Input_RecordEvent(value);
     s_queueWrite = keep ? position : start;
 }
 
@@ -186,20 +182,48 @@ uint16_t Input_ReadQueueEntry(uint16_t *readPosition)
     return value;
 }
 
-uint16_t Input_IsInputAvailable()
+// The next event without taking it: while replaying the replayed one once it
+// is due, else the queue's. A replay that runs out hands over to the queue.
+static bool Input_Peek(uint16_t *value)
 {
-    return s_queueWrite != s_queueRead ? 1 : 0;
+    if (Input_GetLogMode() == INPUT_LOG_REPLAY) {
+        uint16_t replayed = Input_ReplayPoll(0);
+        if (Input_GetLogMode() == INPUT_LOG_REPLAY) {
+            *value = replayed;
+            return replayed != 0;
+        }
+    }
+    if (s_queueWrite == s_queueRead) return false;
+    *value = s_queue[s_queueRead / 2];
+    return true;
 }
 
+// Takes the event Input_Peek found.
+static uint16_t Input_Take()
+{
+    if (Input_GetLogMode() == INPUT_LOG_REPLAY) return Input_ReplayTake();
+    return Input_ReadQueueEntry(&s_queueRead);
+}
+
+uint16_t Input_IsInputAvailable()
+{
+    uint16_t value;
+    return Input_Peek(&value) ? 1 : 0;
+}
+
+// While replaying, waits for the replayed event to fall due, so that it
+// comes at the recorded tick even to a caller that did not ask first.
 uint16_t Input_Wait()
 {
-    while (s_queueWrite == s_queueRead) Timer_WaitForTick();
-    return Input_ReadQueueEntry(&s_queueRead);
+    uint16_t value;
+    while (!Input_Peek(&value)) Timer_WaitForTick();
+    return Input_Take();
 }
 
 uint8_t Input_Test(uint16_t key)
 {
     if (key > 127) return 0;
+    if (Input_GetLogMode() == INPUT_LOG_REPLAY) Input_ReplayPoll(0);
     return Input_KeyHeld(Input_Alias(static_cast<uint8_t>(key))) ? 1 : 0;
 }
 
@@ -251,11 +275,15 @@ uint8_t Input_WaitForChar()
 
 uint8_t Input_PeekChar()
 {
-    while (s_queueWrite != s_queueRead) {
-        uint16_t value = s_queue[s_queueRead / 2];
+    uint16_t value;
+    while (Input_Peek(&value)) {
         if (!Input_GivesNoChar(value)) return static_cast<uint8_t>(Input_KeyToAscii(value));
-        s_queueRead = Input_Next(s_queueRead);
-        if (Input_CarriesPosition(value)) s_queueRead = Input_Next(Input_Next(s_queueRead));
+        if (Input_GetLogMode() == INPUT_LOG_REPLAY) {
+            Input_ReplayTake();
+        } else {
+            s_queueRead = Input_Next(s_queueRead);
+            if (Input_CarriesPosition(value)) s_queueRead = Input_Next(Input_Next(s_queueRead));
+        }
         Timer_WaitForTick();
     }
     return 0;
@@ -264,6 +292,14 @@ uint8_t Input_PeekChar()
 void Input_Flush()
 {
     s_queueWrite = s_queueRead;
+    Input_ReplayFlush();
+}
+
+void Input_SetKeyHeld(uint8_t key, bool held)
+{
+    uint8_t &byte = s_keyMap[(key >> 3) & 15];
+    uint8_t bit = static_cast<uint8_t>(1u << (key & 7));
+    byte = static_cast<uint8_t>(held ? (byte | bit) : (byte & ~bit));
 }
 
 void Input_ClearKeyMap()

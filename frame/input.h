@@ -35,5 +35,7 @@ uint8_t Input_WaitForChar();
 uint8_t Input_PeekChar();
 void Input_Flush();
 void Input_ClearKeyMap();
+// The replay sets held keys from its records.
+void Input_SetKeyHeld(uint8_t key, bool held);
 void Input_SetFlags(uint16_t bits);
 void Input_ClearFlags(uint16_t bits);

@@ -7,6 +7,7 @@
 
 #include "frame/sys.h"
 #include "tools/temptree.h"
+#include "tools/test_screens.h"
 
 #include <csetjmp>
 #include <cstddef>
@@ -25,11 +26,11 @@ void Sys_Exit(int status)
 }
 
 // Runs body with Sys_Exit armed; false when the body ended through it.
-#define FUZZ_GUARDED(body)                 \
+#define FUZZ_GUARDED(...)                  \
     do {                                   \
         if (setjmp(s_exitJump) == 0) {     \
             s_exitArmed = true;            \
-            body;                          \
+            __VA_ARGS__;                   \
         }                                  \
         s_exitArmed = false;               \
     } while (0)
@@ -38,6 +39,13 @@ inline TempTree &Fuzz_Tree()
 {
     static TempTree *tree = new TempTree();
     return *tree;
+}
+
+// Screen 0 is the display's frame: the dummy display opens once for the run.
+inline void Fuzz_OpenScreens()
+{
+    static bool open = TestScreens_Init();
+    if (!open) __builtin_trap();
 }
 
 struct FuzzInput {

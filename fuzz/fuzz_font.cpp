@@ -8,8 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static bool screens = GFX_InitScreens();
-    if (!screens) return 0;
+    Fuzz_OpenScreens();
     Font *font = Font_Parse("fuzz.fnt", std::span<const uint8_t>(data, size));
     if (font == nullptr) return 0;
     Font_SetCurrent(font);

@@ -9,8 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static bool screens = GFX_InitScreens();
-    if (!screens) return 0;
+    Fuzz_OpenScreens();
     uint8_t palette[768];
     std::span<const uint8_t> file(data, size);
     Sprites_DecodePicture(file, 2, palette);

@@ -8,8 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static bool screens = GFX_InitScreens();
-    if (!screens) return 0;
+    Fuzz_OpenScreens();
     uint16_t added = Sprites_AddFromBytes("fuzz.shp", std::span<const uint8_t>(data, size));
     for (uint16_t id = 0; id < added; id++) {
         Sprite *sprite = Sprites_Get(id);

@@ -9,8 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static bool screens = GFX_InitScreens();
-    if (!screens) return 0;
+    Fuzz_OpenScreens();
     FuzzInput in{data, size};
     size_t icnSize = in.word();
     if (icnSize > in.size) icnSize = in.size;

@@ -120,11 +120,13 @@ uint16_t Sprites_AddFromBytes(const char *name, std::span<const uint8_t> file)
         Sprite *sprite = nullptr;
         size_t entry = 2 + 4u * i;
         if (entry + 4 > file.size()) {
-            Log_Error("Sprites_Load(%s): sprite %u has no offset\n", name, i);
-        } else {
-            uint32_t offset = Read_LE32(&file[entry]);
-            if (offset != 0) sprite = Sprites_DecodeRecord(name, i, file, 2 + static_cast<size_t>(offset));
+            // A count of up to 65535 over a short table: one message, not one a slot.
+            Log_Error("Sprites_Load(%s): sprites %u to %u have no offset\n", name, i, count - 1u);
+            std::fill(g_spriteTable + g_spriteCount + i, g_spriteTable + total, nullptr);
+            break;
         }
+        uint32_t offset = Read_LE32(&file[entry]);
+        if (offset != 0) sprite = Sprites_DecodeRecord(name, i, file, 2 + static_cast<size_t>(offset));
         g_spriteTable[g_spriteCount + i] = sprite;
     }
     g_spriteCount = static_cast<uint16_t>(total);

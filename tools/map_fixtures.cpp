@@ -9,15 +9,18 @@
 #include <cstdlib>
 #include <vector>
 
-void MapFixture_InstallTileGroups()
+static void InstallGroups(bool structureGroups)
 {
-    std::vector<std::vector<uint16_t>> groups(11);
+    std::vector<std::vector<uint16_t>> groups(structureGroups ? 29 : 11);
     for (int g = 0; g < 6; g++) groups[g] = {static_cast<uint16_t>(10 + g)};
     groups[6] = {kFixtureWallBase};
     for (uint16_t e = 0; e < 17; e++) groups[7].push_back(static_cast<uint16_t>(kFixtureFogBase + e));
     groups[8] = {248, 249, kFixtureSlab};
     for (uint16_t e = 0; e < 81; e++) groups[9].push_back(static_cast<uint16_t>(kFixtureTerrainBase + e));
     groups[10] = {kFixtureBloom, kFixtureBloom + 1};
+    for (size_t g = 11; g < groups.size(); g++) {
+        for (uint16_t e = 0; e < 20; e++) groups[g].push_back(static_cast<uint16_t>(kFixtureStructureBase + e));
+    }
 
     std::vector<uint16_t> words(groups.size());
     for (size_t g = 0; g < groups.size(); g++) {
@@ -27,6 +30,16 @@ void MapFixture_InstallTileGroups()
     uint16_t *map = static_cast<uint16_t *>(malloc(words.size() * sizeof(uint16_t)));
     for (size_t i = 0; i < words.size(); i++) map[i] = words[i];
     Sprites_SetTileGroupMap(map, static_cast<uint16_t>(words.size()));
+}
+
+void MapFixture_InstallTileGroups()
+{
+    InstallGroups(false);
+}
+
+void MapFixture_InstallStructureTileGroups()
+{
+    InstallGroups(true);
 }
 
 Unit *MapFixture_PutUnit(PackedTile tile, uint8_t type, uint8_t houseId)

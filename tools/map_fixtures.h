@@ -17,8 +17,12 @@ constexpr uint16_t kFixtureSlab = 250;           // group 8, entry 2
 constexpr uint16_t kFixtureTerrainBase = 300;    // group 9: 300 + entry, 81 entries
 constexpr uint16_t kFixtureBloom = 200;          // group 10, entry 0
 
+constexpr uint16_t kFixtureStructureBase = 400;  // groups 11-28: 400 + entry, 20 entries
+
 // Installs the group map in the tile set module, with its special numbers.
 void MapFixture_InstallTileGroups();
+// The same with the structures' icon groups 11 to 28 added.
+void MapFixture_InstallStructureTileGroups();
 // A unit or structure of the pools standing on the tile (its cell's bit and
 // index set, its position the tile's centre).
 Unit *MapFixture_PutUnit(PackedTile tile, uint8_t type, uint8_t houseId);

@@ -26,7 +26,9 @@ PackedTile WorldFixture_Tile(int x, int y)
 
 void WorldFixture_Reset(uint8_t playerHouse)
 {
-    TestScreens_Init();   // the status line draws into the screens
+    // The status line that selections post to draws on the screens.
+    static bool screens = TestScreens_Init();
+    (void)screens;
     MapFixture_InstallTileGroups();
     Unit_PoolClear();
     Structure_PoolClear();
@@ -49,7 +51,7 @@ void WorldFixture_Reset(uint8_t playerHouse)
     g_debugGame = 0;
     g_debugScenario = 0;
     g_gameOptions.gameSpeed = 2;
-    g_gameOptions.hintsOn = 0;   // a hint is a modal message box that waits for the player
+    g_gameOptions.hintsOn = 0;   // a hint would wait for a key
     g_settings.language = LANGUAGE_ENGLISH;
     g_selectionType = 4;
     g_timerGame = 0;

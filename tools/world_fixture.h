@@ -14,9 +14,10 @@ struct Structure;
 
 constexpr uint16_t kWorldFixtureUnitCap = 25;
 
-// Everything cleared; the map all unveiled sand; houses 0..5 in use with
+// The screens allocated once; everything else cleared: the map all unveiled sand; houses 0..5 in use with
 // kWorldFixtureUnitCap units each; the player's house as given; fixed seeds,
-// game speed 2, the enhanced rules on, selection type 4, game clock 0.
+// game speed 2, hints off, the enhanced rules on, selection type 4, game
+// clock 0.
 void WorldFixture_Reset(uint8_t playerHouse = 0);
 
 // Paints ground from the rows, the first character at (x, y):

@@ -14,6 +14,9 @@
 #include "frame/sys.h"
 #include "frame/timer.h"
 #include "gui/gfx.h"
+#include "scale/hq.h"
+#include "scale/scale2x.h"
+#include "scale/yuv.h"
 
 static uint8_t s_videoOpen;
 static int32_t s_scaleFactor;
@@ -27,6 +30,10 @@ static uint16_t s_displayStart;
 static uint32_t s_displayPalette[256];
 static uint8_t s_fullRedraw;
 static uint8_t s_pollBusy;
+
+// The frame in ARGB as the Scale2x path last converted it: the scaler reads
+// the pixels around a changed area from here, so only the change is converted.
+static uint32_t s_scaledFrame[320 * 200];
 
 static uint8_t s_showFrameRate;
 static uint32_t s_frameTimes[16];
@@ -49,7 +56,7 @@ static int32_t Video_LogicalScale()
 // Releases the window objects and the frame buffer, whichever exist.
 static void Video_Release()
 {
-    // The hq filters' colour table is released here once the hq path exists.
+    if (s_scaleFilter == 2) Scale_FreeYuvTable();
     free(s_displayBuffer);
     s_displayBuffer = nullptr;
     if (s_texture != nullptr) SDL_DestroyTexture(s_texture);
@@ -80,8 +87,12 @@ uint8_t Video_Open(int32_t factor, int32_t filter)
     }
     s_scaleFactor = factor;
     s_scaleFilter = filter;
-    // The hq filters' colour table is built here, for filter 2 whatever the
-    // factor, once the hq path exists.
+    // Built for the "hqx" filter whatever the factor. Without it the hq
+    // filters cannot run, and the display shows the nearest picture instead.
+    if (filter == 2 && !Scale_BuildYuvTable()) {
+        Log_Warning("Could not allocate the hqx colour table, using the nearest filter\n");
+        s_scaleFilter = 0;
+    }
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         Log_Error("Could not initialize SDL: %s\n", SDL_GetError());
@@ -199,36 +210,97 @@ static bool Video_GetRedrawRect(SDL_Rect *rect)
     return true;
 }
 
-// Without a filter the texture is the frame. Until the magnification filters
-// are wired in, a filter's larger texture is filled by repeating each pixel,
-// which is the nearest-neighbour picture at that size. Only the changed area
-// is locked, and every pixel of the locked area is written, since a streaming
+// Logs a failed lock; the caller then draws nothing.
+static bool Video_LockTexture(const SDL_Rect *area, void **pixels, int *pitch)
+{
+    if (SDL_LockTexture(s_texture, area, pixels, pitch) == 0) return true;
+    Log_Error("Could not set lock texture: %s\n", SDL_GetError());
+    return false;
+}
+
+// The first presented row of the frame: the display start moves it.
+static const uint8_t *Video_PresentedFrame()
+{
+    return s_displayBuffer + 4 * s_displayStart;
+}
+
+// Without a filter the texture is the frame. Only the changed area is
+// locked, and every pixel of the locked area is written, since a streaming
 // texture's lock does not promise the old contents.
 void Video_UpdateDirect()
 {
     if (!s_videoOpen) return;
-    const uint8_t *source = s_displayBuffer + 4 * s_displayStart;
-    int scale = Video_LogicalScale();
+    const uint8_t *source = Video_PresentedFrame();
     SDL_Rect area = {0, 0, 320, 200};
     bool partial = Video_GetRedrawRect(&area);
     if (area.w == 0 || area.h == 0) return;
 
-    SDL_Rect locked = {area.x * scale, area.y * scale, area.w * scale, area.h * scale};
     void *pixels;
     int pitch;
-    if (SDL_LockTexture(s_texture, partial ? &locked : nullptr, &pixels, &pitch) != 0) {
-        Log_Error("Could not set lock texture: %s\n", SDL_GetError());
-        return;
-    }
+    if (!Video_LockTexture(partial ? &area : nullptr, &pixels, &pitch)) return;
     for (int y = 0; y < area.h; y++) {
         const uint8_t *in = source + (area.y + y) * 320 + area.x;
-        for (int repeat = 0; repeat < scale; repeat++) {
-            uint32_t *out = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(pixels) + (y * scale + repeat) * pitch);
-            for (int x = 0; x < area.w; x++) {
-                uint32_t colour = s_displayPalette[in[x]];
-                for (int k = 0; k < scale; k++) *out++ = colour;
-            }
+        uint32_t *out = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(pixels) + y * pitch);
+        for (int x = 0; x < area.w; x++) out[x] = s_displayPalette[in[x]];
+    }
+    SDL_UnlockTexture(s_texture);
+}
+
+// The Scale2x family over the changed rows. A pixel's magnified block
+// depends on its neighbours, once removed at factors 2 and 3 and twice at
+// factor 4 (Scale2x of Scale2x), so the blocks around a change are made
+// again too: otherwise the old edge stays on screen. The lock covers every
+// row the scaler writes, which at factor 4 may lie outside the band.
+void Video_UpdateScale2x()
+{
+    if (!s_videoOpen) return;
+    const uint8_t *source = Video_PresentedFrame();
+    uint32_t factor = static_cast<uint32_t>(s_scaleFactor);
+    SDL_Rect area = {0, 0, 320, 200};
+    if (Video_GetRedrawRect(&area)) {
+        if (area.w == 0 || area.h == 0) return;
+        int reach = factor == 4 ? 2 : 1;
+        int left = std::max(area.x - reach, 0);
+        int top = std::max(area.y - reach, 0);
+        area.w = std::min(area.x + area.w + reach, 320) - left;
+        area.h = std::min(area.y + area.h + reach, 200) - top;
+        area.x = left;
+        area.y = top;
+    }
+
+    for (int y = area.y; y < area.y + area.h; y++) {
+        for (int x = area.x; x < area.x + area.w; x++) {
+            s_scaledFrame[y * 320 + x] = s_displayPalette[source[y * 320 + x]];
         }
+    }
+
+    uint32_t top = static_cast<uint32_t>(area.y);
+    uint32_t bottom = static_cast<uint32_t>(area.y + area.h);
+    uint32_t firstRow, endRow;
+    if (!Scale_WrittenRows(factor, 200, top, bottom, &firstRow, &endRow)) return;
+    SDL_Rect rows = {0, static_cast<int>(firstRow), 320 * s_scaleFactor, static_cast<int>(endRow - firstRow)};
+    void *pixels;
+    int pitch;
+    if (!Video_LockTexture(&rows, &pixels, &pitch)) return;
+    Scale_ScaleRows(factor, pixels, static_cast<uint32_t>(pitch), firstRow, s_scaledFrame, 320 * 4, 4, 320, 200,
+                    top, bottom);
+    SDL_UnlockTexture(s_texture);
+}
+
+// The hq filters look at the whole frame on every redraw, straight from the
+// palette indices.
+void Video_UpdateHq()
+{
+    if (!s_videoOpen) return;
+    void *pixels;
+    int pitch;
+    if (!Video_LockTexture(nullptr, &pixels, &pitch)) return;
+    const uint8_t *source = Video_PresentedFrame();
+    switch (s_scaleFactor) {
+    case 2: Scale_Hq2x(source, 320, pixels, pitch, 320, 200, s_displayPalette); break;
+    case 3: Scale_Hq3x(source, 320, pixels, pitch, 320, 200, s_displayPalette); break;
+    case 4: Scale_Hq4x(source, 320, pixels, pitch, 320, 200, s_displayPalette); break;
+    default: break;
     }
     SDL_UnlockTexture(s_texture);
 }
@@ -293,10 +365,10 @@ void Video_PollAndPresent()
     // Each path only fills the texture; the present below shows it.
     if (s_scaleFactor == 1 || s_scaleFilter == 0) {
         Video_UpdateDirect();
-    } else if (s_scaleFilter == 1 || s_scaleFilter == 2) {
-        // The Scale2x and hq paths go here; until they are wired in, both
-        // present the nearest-neighbour picture.
-        Video_UpdateDirect();
+    } else if (s_scaleFilter == 1) {
+        Video_UpdateScale2x();
+    } else if (s_scaleFilter == 2) {
+        Video_UpdateHq();
     } else {
         Log_Error("Unsupported scale filter\n");
     }

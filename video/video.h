@@ -20,6 +20,10 @@ void Video_ToggleFullScreen();
 // The display tick, run by the timer at the frame rate.
 void Video_PollAndPresent();
 void Video_UpdateDirect();
+// The filtered redraws at factors 2 to 4: "scale2x" over the changed rows,
+// "hqx" over the whole frame.
+void Video_UpdateScale2x();
+void Video_UpdateHq();
 void Video_DrawFrameRate(uint8_t *screen, uint16_t pitch);
 
 // Keyboard. What a key event does: a scan code to send (0..255) or one of

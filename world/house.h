@@ -53,3 +53,8 @@ void House_PoolClear();
 // against the player; house 3 is a friend of house 1 only.
 bool House_AreFriends(uint8_t a, uint8_t b);
 void House_RecountPower(uint8_t houseId);
+void House_RecountStorage(uint8_t houseId);
+// 1 when the radar was just switched on.
+uint8_t House_SwitchRadar(uint8_t houseId);
+// Spoken countdown of the player's palace missile waiting for its target.
+extern uint16_t g_missileCountdown;

@@ -138,3 +138,7 @@ int Unit_ProjectileMoved(Unit *unit, WorldPos next);
 bool Unit_ProjectileArrived(Unit *unit, WorldPos next);
 // The turn of a winged projectile toward its aim, in each movement pass.
 void Unit_SteerProjectile(Unit *unit);
+// The palace missile waiting for its target, and its launch at a tile.
+extern Unit *g_missileUnit;
+void Unit_LaunchPendingMissile(PackedTile aim);
+Unit *Unit_LaunchProjectile(WorldPos start, uint8_t type, uint8_t houseId, uint16_t damage, EncodedIndex target);

@@ -1,7 +1,14 @@
 // Stand-in for the fighting of units until it is built: damage lowers the hit
 // points and never kills, deviation never wears off, and a projectile ends
-// at its aim point without a blast or steering.
+// at its aim point without a blast or steering. A launched projectile is a
+// unit of its type at the start, heading for the target, with the damage as
+// its hit points; the palace missile is launched from its house's base.
 #include "world/unit.h"
+
+#include "world/house.h"
+#include "world/tables.h"
+
+Unit *g_missileUnit;
 
 bool Unit_TakeDamage(Unit *unit, uint16_t damage, uint16_t blast)
 {
@@ -33,3 +40,24 @@ bool Unit_ProjectileArrived(Unit *unit, WorldPos next)
 }
 
 void Unit_SteerProjectile(Unit *unit) { (void)unit; }
+
+Unit *Unit_LaunchProjectile(WorldPos start, uint8_t type, uint8_t houseId, uint16_t damage, EncodedIndex target)
+{
+    Unit *u = Unit_New(0xFFFF, type, houseId, start, 0);
+    if (u == nullptr) return nullptr;
+    u->o.hitpoints = damage;
+    u->moveTarget = target;
+    return u;
+}
+
+void Unit_LaunchPendingMissile(PackedTile aim)
+{
+    if (g_missileUnit == nullptr) return;
+    uint8_t type = g_missileUnit->o.type;
+    uint8_t house = g_missileUnit->o.houseId;
+    Unit_PoolFree(g_missileUnit);
+    g_missileUnit = nullptr;
+    g_missileCountdown = 0;
+    WorldPos base = house < HOUSE_MAX ? House_PoolGet(house)->basePosition : WorldPos{};
+    Unit_LaunchProjectile(base, type, house, 500, Index_Make(aim, INDEX_TILE));
+}

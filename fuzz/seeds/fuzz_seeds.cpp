@@ -6,8 +6,11 @@
 #include "tools/codec_writer.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/pak.h"
+#include "tools/scriptasm.h"
 #include "tools/settingsfile.h"
 #include "tools/stringfile.h"
+#include "tools/wsa_writer.h"
+#include "tools/xmidi.h"
 
 #include <cstdio>
 #include <string>
@@ -77,7 +80,7 @@ static void Seed_Images()
 {
     Bytes before = Seed_Pixels(3000, 5);
     Bytes after = Seed_Pixels(3000, 3);
-    Bytes header = {0, 3000 & 0xFF, 3000 >> 8, 60, 50};
+    Bytes header = {0, 3000 & 0xFF, 3000 >> 8, 60, 0, 50, 0xF6, 0xFF, 190, 0};
     Seed_Write("fuzz_codec", 0, Seed_Join({header, Lz_Compress(after)}));
     header[0] = 1;
     Seed_Write("fuzz_codec", 1, Seed_Join({header, Delta_Encode(before, after)}));
@@ -85,6 +88,8 @@ static void Seed_Images()
     Seed_Write("fuzz_codec", 2, Seed_Join({header, Delta_Encode(before, after)}));
     header[0] = 3;
     Seed_Write("fuzz_codec", 3, Seed_Join({header, Delta_Encode(before, after)}));
+    header[0] = 5;
+    Seed_Write("fuzz_codec", 4, Seed_Join({header, Delta_Encode(before, after)}));
 
     SpriteImage packed{8, 5, Seed_Pixels(40, 3), {}, true};
     SpriteImage stored{6, 2, Seed_Pixels(12, 2), Bytes(16, 0x50), false};
@@ -109,6 +114,90 @@ static void Seed_Images()
     Seed_Write("fuzz_tiles", 0, Seed_Join({length, icn, IconMap_Write(groups)}));
 }
 
+static void Seed_Sequences()
+{
+    WsaFixture wsa;
+    wsa.width = 20;
+    wsa.height = 8;
+    for (int k = 0; k < 5; k++) wsa.frames.push_back(Seed_Pixels(160, k + 1));
+    Seed_Write("fuzz_wsa", 0, Seed_Join({Bytes{0, 10, 10}, Wsa_Write(wsa)}));
+    wsa.loop = false;
+    wsa.firstFrame = false;
+    wsa.palette = Palette_Test();
+    Seed_Write("fuzz_wsa", 1, Seed_Join({Bytes{3, 0xF0, 0x60}, Wsa_Write(wsa)}));
+    Seed_Write("fuzz_wsa", 2, Seed_Join({Bytes{9, 0, 0}, Wsa_Write(wsa)}));
+
+    XmiEvents tune;
+    tune.program(1, 5).control(1, 7, 100).note(1, 60, 90, 30).wait(20).pitchBend(1, 0, 0x40).note(2, 64, 80, 200)
+        .control(2, 116, 2).wait(10).control(2, 117, 0).sysEx(Bytes{0x41, 0x10, 0x16, 0x12, 0xF7})
+        .meta(0x51, Bytes{0x07, 0xA1, 0x20}).meta(0x58, Bytes{3, 2, 24, 8}).wait(40).end();
+    XmiEvents other;
+    other.control(3, 110, 127).note(3, 40, 100, 5).wait(3).end();
+    Seed_Write("fuzz_xmidi", 0, Seed_Join({Bytes{0}, Xmi_Sequence(tune)}));
+    Seed_Write("fuzz_xmidi", 1, Seed_Join({Bytes{1}, Xmi_Collection({tune, other, tune})}));
+}
+
+static void Seed_Scripts()
+{
+    const char *source = R"(
+        .entry 0 main
+        .entry 1 loop
+        .entry 2 arith
+        .text "%d of %s"
+        .text "plain"
+main:   PUSH 100
+        GOSUB outer
+        DROP 1
+        PUSHRET
+        POPVAR 0
+        CMD 3 1 2
+        CMD 7 1
+        RETENTRY
+loop:   PUSHVAR 1
+        PUSH 1
+        ADD
+        POPVAR 1
+        PUSHVAR 1
+        PUSH 40
+        LT
+        JZ out
+        JUMP loop
+out:    RETENTRY
+arith:  PUSH 7
+        PUSH 0
+        DIV
+        PUSH 3
+        MOD
+        NEG
+        COMPL
+        NOT
+        PUSHLONG 30000
+        SHL
+        RETENTRY
+outer:  PUSH 20
+        PUSH 30
+        GOSUB inner
+        DROP 2
+        RETFRAME
+inner:  RESERVE 1
+        PUSHARG 1
+        POPLOCAL 1
+        PUSHLOCAL 1
+        CALL 0
+        DROP 1
+        SETRET 77
+        RETFRAME
+    )";
+    ScriptSource program;
+    std::string error;
+    if (!ScriptAsm_Assemble(source, &program, &error)) {
+        fprintf(stderr, "seed script: %s\n", error.c_str());
+        return;
+    }
+    Seed_Write("fuzz_script", 0, Seed_Join({Bytes{0}, ScriptFile_Build(program)}));
+    Seed_Write("fuzz_script", 1, Seed_Join({Bytes{3}, ScriptFile_Build(program, {.reversed = true})}));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -119,5 +208,7 @@ int main(int argc, char **argv)
     mkdir(s_corpus.c_str(), 0755);
     Seed_Files();
     Seed_Images();
+    Seed_Sequences();
+    Seed_Scripts();
     return 0;
 }

@@ -76,17 +76,19 @@ inline uint32_t Widen(uint8_t c)
     return ((c & 63u) * 65) >> 4;
 }
 
+// The display palette that loading these 256 6-bit colours gives.
+inline std::vector<uint32_t> DisplayColours(const std::vector<uint8_t> &palette)
+{
+    std::vector<uint32_t> out(256);
+    for (int i = 0; i < 256; i++) {
+        out[i] = 0xFF000000u | Widen(palette[3 * i]) << 16 | Widen(palette[3 * i + 1]) << 8 | Widen(palette[3 * i + 2]);
+    }
+    return out;
+}
+
 inline uint32_t TestColour(uint8_t index)
 {
-    static const std::vector<uint32_t> colours = [] {
-        const std::vector<uint8_t> palette = TestPalette();
-        std::vector<uint32_t> out(256);
-        for (int i = 0; i < 256; i++) {
-            out[i] = 0xFF000000u | Widen(palette[3 * i]) << 16 | Widen(palette[3 * i + 1]) << 8 |
-                     Widen(palette[3 * i + 2]);
-        }
-        return out;
-    }();
+    static const std::vector<uint32_t> colours = DisplayColours(TestPalette());
     return colours[index];
 }
 

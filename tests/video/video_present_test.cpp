@@ -111,11 +111,11 @@ TEST(VideoTick, RandomRectanglesKeepThePictureEqualToTheFrame)
     CloseDisplay();
 }
 
-// Until the magnification filters are wired in, every filter presents the
-// nearest-neighbour picture; at factor 1 the filters take the direct path.
-TEST(VideoTick, EveryFactorAndFilterPresentsTheFrameMagnified)
+// The "nearest" filter leaves the magnification to the renderer; at factor
+// 1 the other filters take the direct path too.
+TEST(VideoTick, NearestOrFactorOnePresentsTheFrameMagnified)
 {
-    const int cases[][2] = {{1, 1}, {1, 2}, {2, 0}, {2, 1}, {3, 2}, {4, 0}};
+    const int cases[][2] = {{1, 1}, {1, 2}, {2, 0}, {3, 0}, {4, 0}};
     for (const auto &c : cases) {
         ASSERT_TRUE(OpenDisplay(c[0], c[1]));
         LoadTestPalette();

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "scale/scale2x.h"
 #include "tests/video/video_helpers.h"
 
 namespace {
@@ -35,7 +36,7 @@ struct VirtualServer {
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, STDERR_FILENO);
             std::string fd = std::to_string(fds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten",
                   "tcp", static_cast<char *>(nullptr));
             _exit(127);
         }
@@ -88,6 +89,40 @@ struct Screenshot {
 
 }  // namespace
 
+// Compares the window with the wanted picture (RGB), reporting the first
+// few differences.
+static int CountWrongPixels(const std::vector<uint32_t> &want, int width, int height)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    Screenshot shot;
+    if (!SDL_GetWindowWMInfo(DisplayWindow(), &info) || info.subsystem != SDL_SYSWM_X11 ||
+        !shot.take(info.info.x11.window, width, height)) {
+        fprintf(stderr, "no screenshot of the window\n");
+        return 1;
+    }
+    int wrong = 0;
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            uint32_t expected = want[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+            uint32_t got = shot.rgb[static_cast<size_t>(y) * width + x];
+            if (got != expected && wrong++ < 5) fprintf(stderr, "pixel %d,%d is %06x, want %06x\n", x, y, got, expected);
+        }
+    }
+    return wrong;
+}
+
+// The window manager's exposures postpone a redraw; a few ticks see it
+// through.
+static void PresentChange(int left, int top, int right, int bottom)
+{
+    for (int tick = 0; tick < 10; tick++) {
+        GFX_MarkDirty(0, left, top, right, bottom);
+        Video_PollAndPresent();
+        SDL_Delay(20);
+    }
+}
+
 // The X11 session runs in a child process that ends without the leak
 // check: SDL's X11 and D-Bus libraries keep allocations past SDL_Quit that
 // are not ours. The dummy-driver tests check the display's own leaks.
@@ -104,50 +139,73 @@ static int PresentPatternAndCountWrongPixels()
             screen[y * 320 + x] = colour;
         }
     }
-    // The window manager's exposures postpone a redraw; a few ticks see it through.
-    for (int tick = 0; tick < 10; tick++) {
-        GFX_MarkDirty(0, 0, 0, 320, 200);
-        Video_PollAndPresent();
-        SDL_Delay(20);
-    }
-
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    Screenshot shot;
-    if (!SDL_GetWindowWMInfo(DisplayWindow(), &info) || info.subsystem != SDL_SYSWM_X11 ||
-        !shot.take(info.info.x11.window, 640, 400)) {
-        fprintf(stderr, "no screenshot of the window\n");
-        return 1;
-    }
-    int wrong = 0;
+    PresentChange(0, 0, 320, 200);
+    std::vector<uint32_t> want(640 * 400);
     for (int y = 0; y < 400; y++) {
-        for (int x = 0; x < 640; x++) {
-            uint32_t want = TestColour(screen[(y / 2) * 320 + x / 2]) & 0xFFFFFF;
-            uint32_t got = shot.rgb[static_cast<size_t>(y) * 640 + x];
-            if (got != want && wrong++ < 5) fprintf(stderr, "pixel %d,%d is %06x, want %06x\n", x, y, got, want);
-        }
+        for (int x = 0; x < 640; x++) want[y * 640 + x] = TestColour(screen[(y / 2) * 320 + x / 2]);
     }
+    int wrong = CountWrongPixels(want, 640, 400);
     CloseDisplay();
     return wrong;
 }
 
-TEST(VideoX11Smoke, TestPatternReachesTheWindowAtFactorTwo)
+// Scale4x redraws bands of the texture that it locks in part: what the
+// real renderer shows must still be Scale4x of the whole frame.
+static int PresentScale4xChangesAndCountWrongPixels()
 {
-    VirtualServer server;
-    if (!server.start()) GTEST_SKIP() << "no Xvfb";
+    if (!OpenDisplay(4, 1)) return 1;
+    LoadTestPalette();
+    uint8_t *screen = GFX_GetScreenBuffer(0);
+    for (int i = 0; i < 64000; i++) screen[i] = static_cast<uint8_t>((i % 320 / 9 + i / 320 / 7) % 3 * 20);
+    PresentChange(0, 0, 320, 200);
+    const int changes[][4] = {{0, 1, 320, 2}, {50, 3, 60, 4}, {50, 196, 60, 197}, {100, 150, 200, 199}, {7, 9, 8, 10}};
+    for (const auto &c : changes) {
+        for (int y = c[1]; y < c[3]; y++) {
+            for (int x = c[0]; x < c[2]; x++) screen[y * 320 + x] = static_cast<uint8_t>((x / 2 + y) % 2 * 20 + 40);
+        }
+        PresentChange(c[0], c[1], c[2], c[3]);
+    }
+    std::vector<uint32_t> argb(64000);
+    for (int i = 0; i < 64000; i++) argb[i] = TestColour(screen[i]);
+    std::vector<uint32_t> want(1280 * 800);
+    Scale_ScaleRows(4, want.data(), 1280 * 4, 0, argb.data(), 320 * 4, 4, 320, 200, 0, 200);
+    int wrong = CountWrongPixels(want, 1280, 800);
+    CloseDisplay();
+    return wrong;
+}
+
+// Runs the session on the real X11 driver in a child process; true when
+// every pixel was right.
+static ::testing::AssertionResult RunX11Session(const VirtualServer &server, int (*session)())
+{
     pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return ::testing::AssertionFailure() << "no fork";
     if (child == 0) {
         setenv("DISPLAY", (":" + server.display).c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        _exit(PresentPatternAndCountWrongPixels() == 0 ? 0 : 1);
+        _exit(session() == 0 ? 0 : 1);
     }
     int status = -1;
     for (int wait = 0; wait < 600 && waitpid(child, &status, WNOHANG) == 0; wait++) usleep(100000);
     if (status == -1) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
-        FAIL() << "the X11 session did not end";
+        return ::testing::AssertionFailure() << "the X11 session did not end";
     }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "status " << status;
+}
+
+TEST(VideoX11Smoke, TestPatternReachesTheWindowAtFactorTwo)
+{
+    VirtualServer server;
+    if (!server.start()) GTEST_SKIP() << "no Xvfb";
+    EXPECT_TRUE(RunX11Session(server, PresentPatternAndCountWrongPixels));
+}
+
+TEST(VideoX11Smoke, Scale4xBandRedrawsKeepTheWindowWhole)
+{
+    VirtualServer server;
+    if (!server.start()) GTEST_SKIP() << "no Xvfb";
+    EXPECT_TRUE(RunX11Session(server, PresentScale4xChangesAndCountWrongPixels));
 }

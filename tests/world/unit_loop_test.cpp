@@ -240,3 +240,29 @@ TEST(UnitLoop, DebugScenarioStopsEverything) {
     EXPECT_EQ(WorldFixture_Digest(), before);
     EXPECT_TRUE(s_calls.empty());
 }
+
+TEST(UnitLoop, SmokeAndWalkingAnimations) {
+    WorldFixture_Reset(0);
+    Unit *tank = WorldFixture_Unit(UNIT_TANK, 0, 40, 40);
+    Unit *soldier = WorldFixture_Unit(UNIT_SOLDIER, 0, 10, 40, 64);
+    ASSERT_TRUE(tank && soldier);
+    tank->o.flags.isSmoking = 1;
+    g_timerGame = 4000;
+    Unit_UpdateAll();
+    EXPECT_EQ(tank->animFrame, 1);
+    EXPECT_EQ(tank->animTimer, 3);
+    EXPECT_EQ(soldier->animFrame, 0);   // standing soldiers do not walk
+
+    // One frame every fourth animation pass, until the smoke ends past 32.
+    int passes = 1;
+    for (g_timerGame = 4005; tank->o.flags.isSmoking && passes < 500; g_timerGame += 5, passes++) Unit_UpdateAll();
+    EXPECT_EQ(passes, 1 + 32 * 4);
+    EXPECT_EQ(tank->animFrame, 0);
+
+    ASSERT_TRUE(Unit_StartTileMove(soldier));
+    soldier->animTimer = 0;
+    g_timerGame += 5;
+    Unit_UpdateAll();
+    EXPECT_EQ(soldier->animFrame, 1);
+    EXPECT_EQ(soldier->animTimer, g_unitTypeInfo[UNIT_SOLDIER].frameDelay / 5);
+}

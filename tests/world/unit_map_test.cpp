@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+
 static PackedTile At(int x, int y)
 {
     return WorldFixture_Tile(x, y);
@@ -189,4 +192,23 @@ TEST(UnitDrawOrder, OneBubblePassAndTheRecount) {
     EXPECT_EQ(g_unitList[0], b);
     EXPECT_EQ(g_unitList[1], a);
     EXPECT_EQ(g_unitList[2], c);
+}
+
+TEST(UnitMapPresence, HarvestingHarvesterTouchesFiveByFiveAtThreePositions) {
+    WorldFixture_Reset(0);
+    Unit *h = WorldFixture_Unit(UNIT_HARVESTER, 0, 30, 30);
+    ASSERT_NE(h, nullptr);
+    h->prevPosition = Tile_PackedToCentre(At(20, 20));
+    h->prevPosition2 = Tile_PackedToCentre(At(10, 40));
+    h->action = ACTION_HARVEST;
+    memset(g_minimapDirtyBits, 0, sizeof(g_minimapDirtyBits));
+    g_minimapDirtyCount = 0;
+    Unit_UpdateMapPresence(PRESENCE_REMOVE, h);
+    auto queued = [](PackedTile t) { return (g_minimapDirtyBits[t / 8] >> (t % 8)) & 1; };
+    for (auto [x, y] : {std::pair{30, 30}, {20, 20}, {10, 40}}) {
+        EXPECT_TRUE(queued(At(x - 2, y - 2)) && queued(At(x + 2, y + 2))) << x << "," << y;
+        EXPECT_FALSE(queued(At(x + 3, y))) << x << "," << y;
+    }
+    EXPECT_EQ(g_minimapDirtyCount, 75);
+    EXPECT_FALSE(g_mapTiles[At(30, 30)].hasUnit);
 }

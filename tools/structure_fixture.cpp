@@ -1,0 +1,47 @@
+#include "tools/structure_fixture.h"
+
+#include "frame/timer.h"
+#include "gui/factory.h"
+#include "world/house.h"
+#include "world/map.h"
+#include "world/script.h"
+#include "world/structure.h"
+#include "world/tables.h"
+#include "world/unit.h"
+
+void StructureFixture_Reset()
+{
+    uint32_t clock = g_timerGame;
+    WorldFixture_Reset(0);
+    MapFixture_InstallStructureTileGroups();
+    for (int t = 0; t < 4096; t++) {
+        g_mapTiles[t].groundTileId = kFixtureRock;
+        g_terrainCopy[t] = kFixtureRock;
+    }
+    for (uint8_t h = 0; h < HOUSE_POOL_SIZE; h++) House_PoolGet(h)->unitCountMax = 100;
+    g_timerGame = clock + 1000000;
+    g_missileUnit = nullptr;
+    g_missileCountdown = 0;
+    g_factoryStandinResult = 0;
+    for (int16_t &stock : g_starportStock) stock = 0;
+}
+
+void StructureFixture_Paint(PackedTile tile, uint16_t ground, uint8_t houseId)
+{
+    g_mapTiles[tile].groundTileId = ground & 0x1FF;
+    g_mapTiles[tile].houseId = houseId & 7;
+}
+
+Structure *StructureFixture_Place(uint8_t type, uint8_t houseId, int x, int y)
+{
+    uint16_t layout = g_structureTypeInfo[type].layout;
+    for (uint8_t i = 0; i < g_footprintTileCount[layout]; i++) {
+        StructureFixture_Paint(static_cast<PackedTile>(WorldFixture_Tile(x, y) + g_footprintTiles[layout][i]), kFixtureSlab);
+    }
+    g_loadInProgress = 1;
+    Structure *s = Structure_New(0xFFFF, type, houseId, WorldFixture_Tile(x, y));
+    g_loadInProgress = 0;
+    g_scriptStructure = s;
+    g_scriptObject = s != nullptr ? &s->o : nullptr;
+    return s;
+}
