@@ -84,3 +84,8 @@ PackedTile Map_FindNearestSpice(PackedTile tile, uint16_t radius);
 // spice bloom.
 void Map_ApplyBlast(uint16_t explosionType, WorldPos pos, uint16_t damage, uint16_t attacker);
 void Map_BurstSpiceBloom(PackedTile tile, uint8_t houseId);
+// The explosion, and every unit within the radius (in 1/16 tile) offered to
+// the house.
+void Map_DeviationBlast(uint16_t explosionType, WorldPos pos, uint16_t radius, uint8_t houseId);
+// Spice spread around the tile of a destroyed harvester.
+void Map_SpillSpice(PackedTile tile, uint16_t radius);

@@ -1,6 +1,6 @@
 // Stand-in for the map changes (blasts, spice and blooms) until they are
 // built: no tile is ever found holding spice, blasts and blooms change
-// nothing.
+// nothing; no unit deviates and no spice is spilled.
 #include "world/map.h"
 
 PackedTile Map_FindNearestSpice(PackedTile tile, uint16_t radius)
@@ -24,4 +24,20 @@ void Map_BurstSpiceBloom(PackedTile tile, uint8_t houseId)
 {
     (void)tile;
     (void)houseId;
+}
+
+// No explosion and no unit is offered to the house.
+void Map_DeviationBlast(uint16_t explosionType, WorldPos pos, uint16_t radius, uint8_t houseId)
+{
+    (void)explosionType;
+    (void)pos;
+    (void)radius;
+    (void)houseId;
+}
+
+// No spice is spilled.
+void Map_SpillSpice(PackedTile tile, uint16_t radius)
+{
+    (void)tile;
+    (void)radius;
 }
