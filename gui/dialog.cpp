@@ -231,6 +231,8 @@ void Window_Open(DialogTemplate *descriptor)
         if (text == nullptr) continue;
         const char *side = b.sideLabel != 0 ? GUI_InterfaceText(b.sideLabel) : nullptr;
         Widget *w = &s_dialogButtons[i];
+        // The record is remade for this window: the handler forgets it.
+        Widget_Forget(w);
         w->next = nullptr;
         w->x = b.x;
         w->y = b.y;
@@ -261,6 +263,7 @@ void Window_Open(DialogTemplate *descriptor)
     if (descriptor->hasSaveArrows != 0 && s_saveCount > 4) {
         for (uint16_t i = 0; i < 2; i++) {
             Widget *w = &s_saveListArrows[i];
+            Widget_Forget(w);
             w->drawParamNormal.sprite = Sprites_Get(static_cast<uint16_t>(59 + 2 * i));
             w->drawParamSelected.sprite = w->drawParamPressed.sprite = Sprites_Get(static_cast<uint16_t>(60 + 2 * i));
             w->next = nullptr;
@@ -279,12 +282,22 @@ void Window_Open(DialogTemplate *descriptor)
     GFX_SelectScreen(0);
 }
 
+// A widget fired by its shortcut stays captured by the handler until a
+// pointer button is let go, which would keep every other key from the
+// window's other buttons: the handler lets go of it once it has fired.
+static uint16_t Dialog_Fired(uint16_t key)
+{
+    const uint16_t index = static_cast<uint16_t>(key & 0x7FFF);
+    Widget_Forget(Widget_FindByIndex(s_windowWidgets, index));
+    return index;
+}
+
 // Waits, cycling the palette, until a widget of the open window fires; its index.
 static uint16_t Dialog_WaitForWidget()
 {
     for (;;) {
         uint16_t key = Widget_ProcessInput(s_windowWidgets);
-        if ((key & 0x8000) != 0) return static_cast<uint16_t>(key & 0x7FFF);
+        if ((key & 0x8000) != 0) return Dialog_Fired(key);
         Draw_CyclePaletteColours();
         Timer_WaitForTick();
     }
@@ -384,7 +397,7 @@ static bool Dialog_EnterDescriptionAndSave(uint8_t saving, int r)
             const uint16_t key = EditBox_Run(description, SAVE_DESCRIPTION_LENGTH, 15, s_windowWidgets, nullptr, clear);
             clear = 0;
             if ((key & 0x8000) != 0) {
-                fired = static_cast<uint16_t>(key & 0x7FFF);
+                fired = Dialog_Fired(key);
                 break;
             }
             Timer_WaitForTick();
@@ -429,7 +442,7 @@ bool Dialog_SavegameWindow(uint8_t saving)
             Dialog_CycleAndWait();
             continue;
         }
-        const uint16_t fired = static_cast<uint16_t>(key & 0x7FFF);
+        const uint16_t fired = Dialog_Fired(key);
         if (fired == 37 || fired == 38) {
             const int highest = saving != 0 ? s_saveCount : s_saveCount - 1;
             int top = s_saveListTop + (fired == 37 ? 1 : -1);

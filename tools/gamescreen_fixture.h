@@ -11,4 +11,8 @@ struct GameScreenFiles {
     TempTree tree;
     explicit GameScreenFiles(uint8_t fill = 0);
     ~GameScreenFiles();
+    // The files a reload of the tile set reads: a plain ICON.ICN, an ICON.MAP
+    // whose group g holds 100 * g + k, and a small UNIT.EMC. The reload
+    // replaces the installed tile group map.
+    void AddTileFiles();
 };
