@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int16_t second = MPU_BindSequence(file.data(), file.size(), 0, &states[1]);
     if (slot >= 0) MPU_StartSequence(static_cast<uint16_t>(slot));
     if (second >= 0) MPU_StartSequence(static_cast<uint16_t>(second));
-    for (int tick = 0; tick < 2000; tick++) {
+    // A loop without an interval inside is music that never waits: each tick
+    // then interprets the sequencer's whole bound of events, so the ticks are few.
+    for (int tick = 0; tick < 250; tick++) {
         MPU_TimerTick();
         if (tick == 100 && slot >= 0) MPU_FadeVolume(static_cast<uint16_t>(slot), 30, 200);
     }

@@ -1,11 +1,15 @@
-// The viewport over the map. Stand-in: its position, redraw request, the unit
-// counters and the position arithmetic until the viewport module lands.
+// The viewport over the map. Stand-in: its position, the redraw request, the
+// blinking message, the unit counters and the position arithmetic until the
+// viewport module lands.
 #pragma once
 
 #include "world/tile.h"
 
 extern PackedTile g_tacticalPos;     // top-left tile as last drawn
 extern uint8_t g_viewportRedrawAll;  // draw the whole viewport at the next frame
+extern const char *g_viewportMessage;     // shown blinking over the map, null = none
+extern uint16_t g_viewportMessageFlags;   // blink phases left; drawn while bit 0 is set
+
 extern PackedTile g_tacticalPosNext; // top-left tile requested for the next frame
 // Units the unit logic marked for the air and ground drawing passes.
 extern uint16_t g_airUnitsToDraw;

@@ -4,9 +4,10 @@
 
 PackedTile g_tacticalPos;
 
-// Nothing draws the viewport yet, so the request is only kept.
+// Nothing draws the viewport yet, so the request and the message are only kept.
 uint8_t g_viewportRedrawAll;
-
+const char *g_viewportMessage;
+uint16_t g_viewportMessageFlags;
 PackedTile g_tacticalPosNext;
 uint16_t g_airUnitsToDraw;
 uint16_t g_groundUnitsToDraw;

@@ -1,23 +1,24 @@
 // The unit program's command table.
 #include "world/script.h"
 #include "world/script_general.h"
+#include "world/script_unit.h"
 
 // Slots by number: the compiled scripts call them so. An empty slot holds
 // nullptr, with the command that belongs there named beside it.
 const ScriptCommand g_unitCommandTable[SCRIPT_COMMAND_SLOTS] = {
-    /*  0 */ nullptr,   // ScriptUnit_QueryInfo
-    /*  1 */ nullptr,   // ScriptUnit_ChangeAction
+    /*  0 */ ScriptUnit_QueryInfo,
+    /*  1 */ ScriptUnit_ChangeAction,
     /*  2 */ ScriptGeneral_ShowText,
     /*  3 */ ScriptGeneral_DistanceTo,
     /*  4 */ nullptr,   // ScriptUnit_StartTileAnimation
-    /*  5 */ nullptr,   // ScriptUnit_AssignDestination
-    /*  6 */ nullptr,   // ScriptUnit_DirectionTo
-    /*  7 */ nullptr,   // ScriptUnit_TurnBodyTo
+    /*  5 */ ScriptUnit_AssignDestination,
+    /*  6 */ ScriptUnit_DirectionTo,
+    /*  7 */ ScriptUnit_TurnBodyTo,
     /*  8 */ nullptr,   // ScriptUnit_ShootAtTarget
     /*  9 */ nullptr,   // ScriptUnit_DeployAsYard
-    /* 10 */ nullptr,   // ScriptUnit_ResetAction
+    /* 10 */ ScriptUnit_ResetAction,
     /* 11 */ nullptr,   // ScriptUnit_StartBlinking
-    /* 12 */ nullptr,   // ScriptUnit_RouteStep
+    /* 12 */ ScriptUnit_RouteStep,
     /* 13 */ ScriptGeneral_IsOtherHouse,
     /* 14 */ nullptr,   // ScriptUnit_Explode
     /* 15 */ nullptr,   // ScriptUnit_FinishDeath
@@ -27,12 +28,12 @@ const ScriptCommand g_unitCommandTable[SCRIPT_COMMAND_SLOTS] = {
     /* 19 */ nullptr,   // ScriptUnit_SetFrame
     /* 20 */ nullptr,   // ScriptUnit_UnloadCargo
     /* 21 */ ScriptGeneral_ReturnZero,
-    /* 22 */ nullptr,   // ScriptUnit_MoveStraight
+    /* 22 */ ScriptUnit_MoveStraight,
     /* 23 */ ScriptGeneral_RandomRange,
     /* 24 */ ScriptGeneral_FindIdleStructure,
-    /* 25 */ nullptr,   // ScriptUnit_SetCourseTo
-    /* 26 */ nullptr,   // ScriptUnit_Halt
-    /* 27 */ nullptr,   // ScriptUnit_ChangeSpeed
+    /* 25 */ ScriptUnit_SetCourseTo,
+    /* 26 */ ScriptUnit_Halt,
+    /* 27 */ ScriptUnit_ChangeSpeed,
     /* 28 */ nullptr,   // ScriptUnit_FindBestTarget
     /* 29 */ nullptr,   // ScriptUnit_ScoreTarget
     /* 30 */ nullptr,   // ScriptUnit_ClaimFreeStructure
@@ -53,7 +54,7 @@ const ScriptCommand g_unitCommandTable[SCRIPT_COMMAND_SLOTS] = {
     /* 45 */ ScriptGeneral_GetIndexKind,
     /* 46 */ ScriptGeneral_DecodeIndex,
     /* 47 */ nullptr,   // ScriptUnit_CheckDropPoint
-    /* 48 */ nullptr,   // ScriptUnit_RandomTileNear
+    /* 48 */ ScriptUnit_RandomTileNear,
     /* 49 */ nullptr,   // ScriptUnit_IdleAnimate
     /* 50 */ ScriptGeneral_CountUnitsOfType,
     /* 51 */ nullptr,   // ScriptUnit_GoToFreeStructure
@@ -63,7 +64,7 @@ const ScriptCommand g_unitCommandTable[SCRIPT_COMMAND_SLOTS] = {
     /* 55 */ nullptr,   // ScriptUnit_VerifyPartner
     /* 56 */ ScriptGeneral_GetUnitOrientation,
     /* 57 */ ScriptGeneral_ReturnZero,
-    /* 58 */ nullptr,   // ScriptUnit_AssignTarget
+    /* 58 */ ScriptUnit_AssignTarget,
     /* 59 */ ScriptGeneral_IsBadIndex,
     /* 60 */ ScriptGeneral_DelayRandom,
     /* 61 */ nullptr,   // ScriptUnit_AimAtTarget

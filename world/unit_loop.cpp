@@ -114,8 +114,7 @@ void Unit_UpdateAll()
         bool selfAiming = info.o.typeFlags & 0x20;
 
         if (turret && u->attackTarget != 0 && selfAiming) {
-            u->orientation[1].targetDirection = static_cast<int8_t>(Tile_Bearing(u->o.position, Index_Position(u->attackTarget)));
-            Unit_TurnTo(u, static_cast<uint8_t>(u->orientation[1].targetDirection), false, 1);
+            Unit_TurnTo(u, Tile_Bearing(u->o.position, Index_Position(u->attackTarget)), false, 1);
         }
         if (move) {
             if (u->speed != 0) Unit_MovementPass(u);

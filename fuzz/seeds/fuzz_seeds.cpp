@@ -5,6 +5,7 @@
 #include "tools/chunk.h"
 #include "tools/codec_writer.h"
 #include "tools/gfx_fixtures.h"
+#include "tools/inputlog_writer.h"
 #include "tools/pak.h"
 #include "tools/scriptasm.h"
 #include "tools/settingsfile.h"
@@ -112,6 +113,10 @@ static void Seed_Images()
     }
     Bytes length = {static_cast<uint8_t>(icn.size()), static_cast<uint8_t>(icn.size() >> 8)};
     Seed_Write("fuzz_tiles", 0, Seed_Join({length, icn, IconMap_Write(groups)}));
+
+    Seed_Write("fuzz_inputlog", 0, InputLog_Write({{45, 300, 160, 100}, {45, 5, 100, 50}, {65, 3, 100, 50},
+                                                   {65 | 0x800, 2, 100, 50}, {66, 0, 100, 50}, {31, 2}, {31, 1},
+                                                   {31 | 0x800, 2}, {30, 0}, {0x41F, 4}}));
 }
 
 static void Seed_Sequences()

@@ -3,6 +3,7 @@
 #include "frame/config.h"
 #include "platform/kai.h"
 #include "platform/kaimix.h"
+#include "tools/disk_audio.h"
 #include "tools/temptree.h"
 
 #include <gtest/gtest.h>
@@ -154,15 +155,9 @@ TEST_F(Mt32, NotesReachTheDiskDriverAndAllNotesOffStopsThem) {
     waitFrames(off + 32000);
     MT32_Close();
 
-    std::vector<int16_t> samples(fs::file_size(file) / 2);
-    FILE *f = std::fopen(file.c_str(), "rb");
-    ASSERT_EQ(std::fread(samples.data(), 2, samples.size(), f), samples.size());
-    std::fclose(f);
-    auto peak = [&](uintmax_t from, uintmax_t to) {
-        int p = 0;
-        for (uintmax_t i = 2 * from; i < 2 * to && i < samples.size(); i++) p = std::max(p, std::abs(int(samples[i])));
-        return p;
-    };
+    const std::vector<int16_t> samples = DiskAudio_Read(file);
+    ASSERT_FALSE(samples.empty());
+    auto peak = [&](uintmax_t from, uintmax_t to) { return DiskAudio_Peak(samples, from, to); };
     EXPECT_EQ(peak(0, on), 0);
     EXPECT_GT(peak(on, off), 1000);
     // A release of a twelfth of a second after the message is rendered.

@@ -43,10 +43,11 @@ uint8_t Dsp_Open()
     return g_fake.dspOpens ? 1 : 0;
 }
 
-void Dsp_PlayVoc(const uint8_t *image, size_t)
+void Dsp_PlayVoc(const uint8_t *image, size_t size)
 {
     g_fake.calls.push_back("Dsp_PlayVoc");
     g_fake.voices.push_back(image);
+    g_fake.voiceBytes.emplace_back(image, image + size);
     g_fake.dspState = DSP_STATE_PLAYING;
 }
 

@@ -19,6 +19,7 @@ struct FakeAudio {
     std::vector<Bytes> sysEx;
     std::vector<std::string> calls;      // "MT32_Open", "Dsp_PlayVoc", ...
     std::vector<const uint8_t *> voices; // images handed to Dsp_PlayVoc
+    std::vector<Bytes> voiceBytes;       // and what they held, as long as they were said to be
     uint32_t tick = 0;
     bool mt32Opens = true;
     bool dspOpens = true;

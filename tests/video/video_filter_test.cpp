@@ -84,10 +84,12 @@ struct Rect {
 };
 
 // The edges of the frame, where the scalers clamp their neighbours and where
-// factor 4 writes rows outside the band, and single pixels.
+// factor 4 writes rows outside the band (rows 3 and 196 are just far enough
+// in for that to reach past the surroundings redrawn), and single pixels.
 constexpr Rect s_edgeRects[] = {
-    {10, 20, 30, 40}, {0, 1, 320, 2},     {40, 1, 41, 2},     {100, 150, 200, 199}, {300, 198, 320, 200},
-    {0, 0, 1, 1},     {319, 199, 320, 200}, {0, 0, 320, 199}, {1, 0, 319, 200},     {160, 100, 161, 101},
+    {10, 20, 30, 40},   {0, 1, 320, 2},     {40, 1, 41, 2},       {100, 150, 200, 199},
+    {300, 198, 320, 200}, {0, 0, 1, 1},     {319, 199, 320, 200}, {0, 0, 320, 199},
+    {1, 0, 319, 200},   {160, 100, 161, 101}, {50, 3, 60, 4},     {50, 196, 60, 197},
 };
 
 class FilteredPresentation : public ::testing::TestWithParam<std::pair<int, int>> {};

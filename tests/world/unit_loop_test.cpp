@@ -266,3 +266,22 @@ TEST(UnitLoop, SmokeAndWalkingAnimations) {
     EXPECT_EQ(soldier->animFrame, 1);
     EXPECT_EQ(soldier->animTimer, g_unitTypeInfo[UNIT_SOLDIER].frameDelay / 5);
 }
+
+TEST(UnitLoop, SelfAimingTurretsFollowTheirTargetEveryTwentyTicks) {
+    WorldFixture_Reset(0);
+    Unit *tank = WorldFixture_Unit(UNIT_TANK, 0, 20, 20, 0);
+    Unit *target = WorldFixture_Unit(UNIT_TANK, 2, 30, 20);
+    ASSERT_TRUE(tank && target);
+    tank->attackTarget = Index_Make(target->o.index, INDEX_UNIT);
+    g_timerGame = 7000;
+    Unit_UpdateAll();
+    EXPECT_EQ(tank->orientation[1].targetDirection, 64);
+    EXPECT_GT(tank->orientation[1].turnSpeed, 0);
+
+    target->o.position = Tile_PackedToCentre(WorldFixture_Tile(20, 30));
+    RunTicks(7001, 7019);
+    EXPECT_EQ(tank->orientation[1].targetDirection, 64);
+    RunTicks(7020, 7020);
+    EXPECT_EQ(static_cast<uint8_t>(tank->orientation[1].targetDirection), 128);
+    EXPECT_EQ(tank->orientation[0].currentDirection, 0);   // the body stays
+}

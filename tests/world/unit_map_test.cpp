@@ -1,6 +1,6 @@
 // Sightings with their counts, flags and warnings, forgetting, the unveiling
 // around a unit, and the drawing order of the unit list.
-#include "audio/sound.h"
+#include "tests/world/sound_fake.h"
 #include "frame/game.h"
 #include "frame/playing.h"
 #include "gui/gui.h"

@@ -1,6 +1,7 @@
 // Orders, move targets, transport requests, selection, status texts and the
 // snapping of clicked tiles.
 #include "audio/sound.h"
+#include "tests/world/sound_fake.h"
 #include "frame/game.h"
 #include "frame/settings.h"
 #include "frame/strings.h"
@@ -16,6 +17,7 @@
 #include "world/unit.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 #include <memory>
 
@@ -24,16 +26,12 @@ static PackedTile At(int x, int y)
     return WorldFixture_Tile(x, y);
 }
 
-// The text the status line took from the unit's status, from a cleared line.
-static std::string StatusOf(Unit *u)
+// The text a unit's status offers to an emptied status line.
+static std::string StatusOffered(Unit *unit)
 {
     Status_PostMessage(nullptr, -1);
-    Unit_ShowStatus(u);
-    const StatusLine *line = Status_Peek();
-    for (const StatusSlot &slot : line->slots) {
-        if (slot.text[0] != '\0') return slot.text;
-    }
-    return "";
+    Unit_ShowStatus(unit);
+    return Status_Peek()->slots[SLOT_NEXT].text;
 }
 
 static const ScriptCommand s_noCommands[SCRIPT_COMMAND_SLOTS] = {};
@@ -196,11 +194,12 @@ TEST(UnitStatus, HarvesterTextsAndLanguageOrder) {
     Unit *worm = WorldFixture_Unit(UNIT_SANDWORM, 5, 30, 30);
     ASSERT_TRUE(h && tank && worm);
 
-    EXPECT_EQ(StatusOf(tank), "Vinta Tank.");
+    EXPECT_EQ(StatusOffered(tank), "Vinta Tank.");
+    EXPECT_EQ(Status_Peek()->slots[SLOT_NEXT].importance, 2);
     g_settings.language = LANGUAGE_FRENCH;
-    EXPECT_EQ(StatusOf(tank), "Tank Vinta.");
+    EXPECT_EQ(StatusOffered(tank), "Tank Vinta.");
     g_settings.language = LANGUAGE_ENGLISH;
-    EXPECT_EQ(StatusOf(worm), "Sandworm.");
+    EXPECT_EQ(StatusOffered(worm), "Sandworm.");
 
     struct Case {
         uint8_t action, load;
@@ -222,7 +221,7 @@ TEST(UnitStatus, HarvesterTextsAndLanguageOrder) {
         h->o.position = Tile_PackedToCentre(At(c.x, c.y));
         h->moveTarget = c.moveTarget;
         h->o.script.variables[4] = c.partner;
-        EXPECT_EQ(StatusOf(h), c.text);
+        EXPECT_EQ(StatusOffered(h), c.text);
     }
     String_Uninit();
 }

@@ -1,0 +1,9 @@
+// A recording sound front end linked into the world tests in place of the
+// real one: it plays nothing and keeps the last feedback and voice rows the
+// game logic asked for.
+#pragma once
+
+#include <cstdint>
+
+extern int16_t g_soundLastFeedback;   // -1 none yet
+extern int16_t g_soundLastVoice;      // -1 none yet

@@ -1,0 +1,23 @@
+// Commands of the unit program's table (g_unitCommandTable). Each works on
+// g_scriptUnit, reads its arguments with Script_ArgAt and returns the
+// script's new return value.
+#pragma once
+
+#include "world/script.h"
+
+// Information, orders and movement.
+uint16_t ScriptUnit_QueryInfo(ScriptState *state);
+uint16_t ScriptUnit_ChangeAction(ScriptState *state);
+uint16_t ScriptUnit_ResetAction(ScriptState *state);
+uint16_t ScriptUnit_AssignDestination(ScriptState *state);
+uint16_t ScriptUnit_AssignTarget(ScriptState *state);
+uint16_t ScriptUnit_DirectionTo(ScriptState *state);
+uint16_t ScriptUnit_TurnBodyTo(ScriptState *state);
+uint16_t ScriptUnit_SetCourseTo(ScriptState *state);
+uint16_t ScriptUnit_Halt(ScriptState *state);
+uint16_t ScriptUnit_ChangeSpeed(ScriptState *state);
+uint16_t ScriptUnit_RandomTileNear(ScriptState *state);
+uint16_t ScriptUnit_MoveStraight(ScriptState *state);
+// Argument 1 the destination: builds a route when the unit holds none and
+// turns toward or starts its next step; 0 on arrival or a refused step.
+uint16_t ScriptUnit_RouteStep(ScriptState *state);
