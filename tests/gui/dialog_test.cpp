@@ -281,12 +281,26 @@ TEST_F(Dialogs, QuestionsOfTheOptionsMenu)
     g_running = 1;
 }
 
+std::vector<uint8_t> s_paletteWhileOpen;
+
+void SnapshotPalette()
+{
+    if (InputScript_Ticks() == 15 && g_palette1 != nullptr) s_paletteWhileOpen.assign(g_palette1, g_palette1 + 768);
+}
+
 TEST_F(Dialogs, PaletteIsDimmedBehindTheMenuAndRestored)
 {
     files->AddTileFiles();
     for (int i = 0; i < 768; i++) g_palette1[i] = 40;
     const std::vector<uint8_t> original(g_palette1, g_palette1 + 768);
+    Timer_Add(SnapshotPalette, 16666, 0);
     Press(ESC);
     EXPECT_FALSE(Dialog_GameMenuClick(nullptr));
+    Timer_Remove(SnapshotPalette);
+    ASSERT_EQ(s_paletteWhileOpen.size(), 768u);
+    EXPECT_EQ(s_paletteWhileOpen[230 * 3], 20);   // the game screen, halved
+    EXPECT_EQ(s_paletteWhileOpen[231 * 3], 40);   // the window colours stay
+    EXPECT_EQ(s_paletteWhileOpen[238 * 3 + 2], 40);
+    EXPECT_EQ(s_paletteWhileOpen[239 * 3], 20);
     EXPECT_EQ(std::vector<uint8_t>(g_palette1, g_palette1 + 768), original);
 }
