@@ -181,6 +181,16 @@ TEST_F(Dialogs, LoadListScrollsBetweenItsEnds)
     EXPECT_EQ(Row(4), "game 0");
 }
 
+TEST_F(Dialogs, ChoosingARowHandsTheFileToTheLoader)
+{
+    WriteSave(0, Named("alpha"));
+    WriteSave(1, Named("beta"));
+    Press(Key('a'));
+    // The loader's answer is the window's (nothing is loaded yet); no Escape needed.
+    EXPECT_FALSE(Dialog_SavegameWindow(0));
+    EXPECT_EQ(Row(0), "beta");
+}
+
 TEST_F(Dialogs, DescriptionsAreBoundedAndDamagedFilesShowEmpty)
 {
     WriteSave(0, Bytes(10, 0));                                     // not a chunked file
