@@ -1,4 +1,4 @@
-// Stand-in until the minimap exists: nothing is drawn.
+// Stand-in for the minimap until it is built: nothing is drawn.
 #include "gui/minimap.h"
 
-void Minimap_RenderAll(uint16_t mode) { (void)mode; }
+void Minimap_RenderAll(uint16_t flag) { (void)flag; }

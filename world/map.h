@@ -84,3 +84,5 @@ PackedTile Map_FindNearestSpice(PackedTile tile, uint16_t radius);
 // spice bloom.
 void Map_ApplyBlast(uint16_t explosionType, WorldPos pos, uint16_t damage, uint16_t attacker);
 void Map_BurstSpiceBloom(PackedTile tile, uint8_t houseId);
+// Raises or lowers the tile's spice by the step (none, thin, thick).
+void Map_AdjustSpiceAt(PackedTile tile, int16_t step);

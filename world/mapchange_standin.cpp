@@ -1,6 +1,6 @@
 // Stand-in for the map changes (blasts, spice and blooms) until they are
-// built: no tile is ever found holding spice, blasts and blooms change
-// nothing.
+// built: no tile is ever found holding spice, spice never changes, blasts
+// and blooms change nothing.
 #include "world/map.h"
 
 PackedTile Map_FindNearestSpice(PackedTile tile, uint16_t radius)
@@ -24,4 +24,11 @@ void Map_BurstSpiceBloom(PackedTile tile, uint8_t houseId)
 {
     (void)tile;
     (void)houseId;
+}
+
+// The spice of a tile does not change.
+void Map_AdjustSpiceAt(PackedTile tile, int16_t step)
+{
+    (void)tile;
+    (void)step;
 }
