@@ -89,3 +89,5 @@ void Map_BurstSpiceBloom(PackedTile tile, uint8_t houseId);
 void Map_DeviationBlast(uint16_t explosionType, WorldPos pos, uint16_t radius, uint8_t houseId);
 // Spice spread around the tile of a destroyed harvester.
 void Map_SpillSpice(PackedTile tile, uint16_t radius);
+// Raises or lowers the tile's spice by the step (none, thin, thick).
+void Map_AdjustSpiceAt(PackedTile tile, int16_t step);

@@ -1,6 +1,6 @@
 // Stand-in for the map changes (blasts, spice and blooms) until they are
-// built: no tile is ever found holding spice, blasts and blooms change
-// nothing; no unit deviates and no spice is spilled.
+// built: no tile is ever found holding spice, spice never changes, blasts
+// and blooms change nothing, no unit deviates and no spice is spilled.
 #include "world/map.h"
 
 PackedTile Map_FindNearestSpice(PackedTile tile, uint16_t radius)
@@ -40,4 +40,11 @@ void Map_SpillSpice(PackedTile tile, uint16_t radius)
 {
     (void)tile;
     (void)radius;
+}
+
+// The spice of a tile does not change.
+void Map_AdjustSpiceAt(PackedTile tile, int16_t step)
+{
+    (void)tile;
+    (void)step;
 }

@@ -38,3 +38,21 @@ uint16_t ScriptUnit_IdleAnimate(ScriptState *state);
 uint16_t ScriptUnit_FindPrey(ScriptState *state);
 // 1 while turning toward the target.
 uint16_t ScriptUnit_AimAtTarget(ScriptState *state);
+
+// Transport, harvesting and structures. A carrier carries a unit exactly
+// when its linkedIndex names a unit record in use.
+uint16_t ScriptUnit_DeployAsYard(ScriptState *state);
+uint16_t ScriptUnit_UnloadCargo(ScriptState *state);
+uint16_t ScriptUnit_ClaimFreeStructure(ScriptState *state);
+uint16_t ScriptUnit_IsCarrying(ScriptState *state);
+uint16_t ScriptUnit_GetLoad(ScriptState *state);
+uint16_t ScriptUnit_PickUpCargo(ScriptState *state);
+uint16_t ScriptUnit_RequestTransport(ScriptState *state);
+uint16_t ScriptUnit_CancelTransport(ScriptState *state);
+uint16_t ScriptUnit_FindVacantStructure(ScriptState *state);
+uint16_t ScriptUnit_ReportMessage(ScriptState *state);
+uint16_t ScriptUnit_UncoverAround(ScriptState *state);
+uint16_t ScriptUnit_HarvestSpice(ScriptState *state);
+uint16_t ScriptUnit_CheckDropPoint(ScriptState *state);
+uint16_t ScriptUnit_GoToFreeStructure(ScriptState *state);
+uint16_t ScriptUnit_VerifyPartner(ScriptState *state);

@@ -59,6 +59,11 @@ TEST(UnitCommandTable, SlotsHoldTheirCommands) {
         {19, ScriptUnit_SetFrame}, {28, ScriptUnit_FindBestTarget}, {29, ScriptUnit_ScoreTarget},
         {33, ScriptUnit_EjectSoldier}, {49, ScriptUnit_IdleAnimate}, {54, ScriptUnit_FindPrey},
         {61, ScriptUnit_AimAtTarget},
+        {9, ScriptUnit_DeployAsYard}, {20, ScriptUnit_UnloadCargo}, {30, ScriptUnit_ClaimFreeStructure},
+        {31, ScriptUnit_IsCarrying}, {32, ScriptUnit_GetLoad}, {34, ScriptUnit_PickUpCargo},
+        {35, ScriptUnit_RequestTransport}, {36, ScriptUnit_CancelTransport}, {37, ScriptUnit_FindVacantStructure},
+        {39, ScriptUnit_ReportMessage}, {40, ScriptUnit_UncoverAround}, {42, ScriptUnit_HarvestSpice},
+        {47, ScriptUnit_CheckDropPoint}, {51, ScriptUnit_GoToFreeStructure}, {55, ScriptUnit_VerifyPartner},
     };
     for (const auto &s : slots) EXPECT_EQ(g_unitCommandTable[s.slot], s.command) << "slot " << s.slot;
 }
