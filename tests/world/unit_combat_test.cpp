@@ -1,6 +1,7 @@
 // Target scores and choice, projectiles in flight, the damage a unit takes
 // and deviation, on small fixture worlds.
 #include "frame/game.h"
+#include "gui/gui.h"
 #include "tests/world/sound_fake.h"
 #include "tests/world/unit_call.h"
 #include "tools/world_fixture.h"
@@ -461,4 +462,29 @@ TEST(UnitDeviation, SidesByRulesAndItsEnd) {
     EXPECT_EQ(u->deviation, 0);
     EXPECT_EQ(Unit_CurrentHouse(u), 1);
     EXPECT_FALSE(u->o.flags.bulletBig);
+}
+
+TEST(UnitLaunchPendingMissile, FliesFromTheBaseAndTellsWhoseItWas) {
+    for (uint8_t house : {0, 1}) {
+        WorldFixture_Reset(0);
+        House_PoolGet(house)->basePosition = Tile_PackedToCentre(WorldFixture_Tile(10, 10));
+        g_missileUnit = Unit_PoolAllocate(0xFFFF, UNIT_DEATH_HAND, house);
+        ASSERT_NE(g_missileUnit, nullptr);
+        g_missileCountdown = 3;
+        g_soundLastFeedback = -1;
+        g_selectionType = 1;
+        Unit_LaunchPendingMissile(WorldFixture_Tile(40, 40));
+        EXPECT_EQ(g_missileUnit, nullptr);
+        EXPECT_EQ(g_missileCountdown, 0);
+        PoolFilter filter = {0xFF, UNIT_DEATH_HAND, 0xFFFF};
+        Unit *hand = Unit_PoolFindNext(&filter);
+        ASSERT_NE(hand, nullptr);
+        EXPECT_EQ(hand->o.houseId, house);
+        EXPECT_EQ(hand->o.hitpoints, 500);
+        EXPECT_EQ(hand->o.position, House_PoolGet(house)->basePosition);
+        // Scattered twice: round the tile, then by the Death Hand's own spread.
+        EXPECT_LE(Tile_Distance(hand->stepGoal, Tile_PackedToCentre(WorldFixture_Tile(40, 40))), 8 * 256);
+        if (house == 0) EXPECT_EQ(g_selectionType, 4);
+        else EXPECT_EQ(g_soundLastFeedback, 39);
+    }
 }
