@@ -299,3 +299,34 @@ TEST(UnitReportMessage, LanguageOrderAndAnExtraConversion) {
     Call(tank, SLOT_REPORT);
     for (const StatusSlot &slot : Status_Peek()->slots) EXPECT_EQ(std::string(slot.text).find("Tank"), std::string::npos);
 }
+
+TEST(UnitTransport, RequestAndCancelACarrier) {
+    CarryWorld w;
+    Unit *h = WorldFixture_Unit(UNIT_HARVESTER, 0, 25, 25);
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(g_unitTypeInfo[UNIT_HARVESTER].o.typeFlags & 0x80);
+    enum { SLOT_REQUEST = 35, SLOT_CANCEL = 36 };
+
+    h->deviation = 3;
+    EXPECT_EQ(Call(h, SLOT_REQUEST, {UNIT_CARRYALL}), 0) << "a deviated unit calls no carrier";
+    h->deviation = 0;
+    EXPECT_EQ(Call(h, SLOT_REQUEST, {UNIT_CARRYALL}), IndexOf(w.carrier));
+    EXPECT_EQ(w.carrier->moveTarget, IndexOf(h));
+    EXPECT_EQ(Partner(h->o), IndexOf(w.carrier));
+    EXPECT_EQ(Partner(w.carrier->o), IndexOf(h));
+    EXPECT_EQ(Call(h, SLOT_REQUEST, {UNIT_CARRYALL}), IndexOf(w.carrier)) << "the partner it has";
+
+    // The carrier fetches the harvester to the first free refinery.
+    EXPECT_EQ(Call(w.carrier, SLOT_PICK_UP), 0);
+    EXPECT_EQ(w.carrier->o.linkedIndex, h->o.index);
+    EXPECT_EQ(w.carrier->moveTarget, IndexOf(w.farRefinery));
+
+    Unit *other = WorldFixture_Unit(UNIT_HARVESTER, 0, 27, 25);
+    Unit *second = WorldFixture_Unit(UNIT_CARRYALL, 0, 28, 28);
+    ASSERT_TRUE(other && second);
+    EXPECT_EQ(Call(other, SLOT_REQUEST, {UNIT_CARRYALL}), IndexOf(second));
+    EXPECT_EQ(Call(other, SLOT_CANCEL), 0);
+    EXPECT_EQ(Partner(other->o), 0);
+    EXPECT_EQ(Partner(second->o), 0);
+    EXPECT_EQ(second->moveTarget, 0);
+}
