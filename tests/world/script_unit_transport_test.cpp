@@ -207,6 +207,7 @@ TEST(UnitHarvestSpice, LoadAndSpiceStepFollowTheShiftRegister) {
         uint8_t first = Random_ShiftByte();
         uint8_t second = Random_ShiftByte();
         Random_SeedShift(seed);
+        WorldFixture_Paint(20, 20, {"s"});   // a spice step may have turned the tile to sand
         h->load = static_cast<uint8_t>(seed % 2 ? 99 : 40);
         uint8_t before = h->load;
         uint16_t result = Call(h, SLOT_HARVEST);
