@@ -203,6 +203,7 @@ TEST(UnitHarvestSpice, LoadAndSpiceStepFollowTheShiftRegister) {
 
     bool sawStep = false, sawHarvest = false;
     for (uint32_t seed = 1; seed < 200; seed++) {
+        WorldFixture_Paint(20, 20, {"S"});   // a spice step thins it
         Random_SeedShift(seed);
         uint8_t first = Random_ShiftByte();
         uint8_t second = Random_ShiftByte();
@@ -215,6 +216,9 @@ TEST(UnitHarvestSpice, LoadAndSpiceStepFollowTheShiftRegister) {
         EXPECT_EQ(result, (second & 31) != 0 ? 1 : 0);
         EXPECT_TRUE(h->o.flags.carrying);
         (result ? sawHarvest : sawStep) = true;
+        if (!result) {
+            EXPECT_NE(Map_TerrainTypeAt(WorldFixture_Tile(20, 20)), TERRAIN_THICK_SPICE);
+        }
     }
     EXPECT_TRUE(sawStep && sawHarvest);
 
