@@ -129,6 +129,8 @@ void Unit_SortForDrawing();
 // Fighting (targets, projectiles, damage, deviation).
 // True when the unit died.
 bool Unit_TakeDamage(Unit *unit, uint16_t damage, uint16_t blast);
+// Chance 0 is the house's rate; true when the unit changed sides.
+bool Unit_TryDeviate(Unit *unit, uint16_t chance, uint8_t houseId);
 // True when the deviation ended; amount 0 is the house's rate.
 bool Unit_ReduceDeviation(Unit *unit, uint16_t amount);
 // The parts of a move that belong to projectiles: after the move of a Bullet
