@@ -8,6 +8,7 @@
 #include "frame/timer.h"
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -36,8 +37,7 @@ int Driver_Register(Driver *driver, const char *extension)
         s_driverSlotAllocated[i] = 1;
         s_driverSlotActive[i] = 1;
         driver->slot = static_cast<int16_t>(i);
-        std::memset(driver->extension, 0, sizeof(driver->extension));
-        std::strncpy(driver->extension, extension, sizeof(driver->extension) - 1);
+        std::snprintf(driver->extension, sizeof(driver->extension), "%s", extension);
         return 1;
     }
     driver->slot = -1;
@@ -159,9 +159,7 @@ void Driver_CloseAll()
 static bool Driver_TryName(const char *base, const char *extension)
 {
     char name[DRIVER_NAME_MAX + 5] = "";
-    std::strncat(name, base, DRIVER_NAME_MAX);
-    std::strcat(name, ".");
-    std::strncat(name, extension, 3);
+    std::snprintf(name, sizeof(name), "%.*s.%.3s", static_cast<int>(DRIVER_NAME_MAX), base, extension);
     name[DRIVER_NAME_MAX] = '\0';
     std::memcpy(s_driverFileName, name, sizeof(s_driverFileName));
     return File_Exists(FILE_DIR_DATA, s_driverFileName);

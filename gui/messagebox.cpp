@@ -33,10 +33,13 @@ static void MessageBox_CutLines(char *text, uint16_t lines)
     }
 }
 
-uint16_t MessageBox_Show(const char *format, uint16_t spriteId, ...)
+uint16_t MessageBox_Show(const char *format, int spriteArg, ...)
 {
+    // Taken as an int: the last parameter before the variable arguments must
+    // not be a promoted type.
+    const uint16_t spriteId = static_cast<uint16_t>(spriteArg);
     va_list args;
-    va_start(args, spriteId);
+    va_start(args, spriteArg);
     if (format != nullptr) vsnprintf(s_messageText, sizeof(s_messageText), format, args);
     else s_messageText[0] = '\0';
     va_end(args);

@@ -7,4 +7,4 @@
 // Formats are the program's own constants; texts from data go through "%s".
 // Returns the character of the key that closed the box (198 a left click,
 // 199 a right one).
-uint16_t MessageBox_Show(const char *format, uint16_t spriteId, ...) __attribute__((format(printf, 1, 3)));
+uint16_t MessageBox_Show(const char *format, int spriteId, ...) __attribute__((format(printf, 1, 3)));

@@ -70,12 +70,15 @@ static void Status_ScrollStep()
     s_status.scrolling = 0;
 }
 
-void Status_PostMessage(const char *format, int16_t importance, ...)
+void Status_PostMessage(const char *format, int importanceArg, ...)
 {
+    // Taken as an int: the last parameter before the variable arguments must
+    // not be a promoted type.
+    const int16_t importance = static_cast<int16_t>(importanceArg);
     char text[80] = "";
     if (format != nullptr) {
         va_list args;
-        va_start(args, importance);
+        va_start(args, importanceArg);
         vsnprintf(text, sizeof(text), format, args);
         va_end(args);
     }

@@ -26,4 +26,4 @@ const StatusLine *Status_Peek();   // the two lines must be composed again
 // Offers a text (a format of the program's own, or NULL) at an importance and
 // advances the scrolling; -1 clears the line, -2 first drops the waiting texts.
 // Texts are cut at 79 characters.
-void Status_PostMessage(const char *format, int16_t importance, ...) __attribute__((format(printf, 1, 3)));
+void Status_PostMessage(const char *format, int importance, ...) __attribute__((format(printf, 1, 3)));

@@ -92,7 +92,7 @@ static void Text_ApplyStyle(uint16_t style, uint8_t fg, uint8_t bg)
     s_glyphColours[4] = 6;
 }
 
-void Text_Printf(const char *format, int x, int y, uint8_t fg, uint8_t bg, uint16_t flags, ...)
+void Text_Printf(const char *format, int x, int y, uint8_t fg, uint8_t bg, int flags, ...)
 {
     uint16_t fontNibble = flags & 0x000F;
     uint16_t style = flags & 0x00F0;

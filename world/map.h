@@ -94,3 +94,5 @@ void Map_RetileSpice(PackedTile tile);
 void Map_SpreadSpice(PackedTile tile, uint16_t radius);
 void Map_SpillSpice(PackedTile tile, uint16_t radius);
 void Map_BurstSpiceBloom(PackedTile tile, uint8_t houseId);
+// Raises or lowers the tile's spice by the step (none, thin, thick).
+void Map_AdjustSpiceAt(PackedTile tile, int16_t step);

@@ -127,6 +127,10 @@ void Unit_ForgetSeen(Unit *unit);
 void Unit_SortForDrawing();
 
 // Fighting (targets, projectiles, damage, deviation).
+// Modes: 0 anywhere, 1 within the unit's range, 2 within twice the range of
+// its home, 4 structures before units. 0 for none.
+EncodedIndex Unit_FindBestTarget(Unit *unit, uint16_t mode);
+void Unit_SetAttackTarget(Unit *unit, EncodedIndex target);
 // True when the unit died.
 bool Unit_TakeDamage(Unit *unit, uint16_t damage, uint16_t blast);
 // Chance 0 is the house's rate; true when the unit changed sides.

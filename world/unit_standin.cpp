@@ -3,6 +3,7 @@
 // a projectile ends at its aim point without a blast or steering. A launched
 // projectile is a unit of its type at the start, heading for the target, with the damage as
 // its hit points; the palace missile is launched from its house's base.
+// No target is ever found, and an attack target is only stored.
 #include "world/unit.h"
 
 #include "world/house.h"
@@ -69,4 +70,18 @@ void Unit_LaunchPendingMissile(PackedTile aim)
     g_missileCountdown = 0;
     WorldPos base = house < HOUSE_MAX ? House_PoolGet(house)->basePosition : WorldPos{};
     Unit_LaunchProjectile(base, type, house, 500, Index_Make(aim, INDEX_TILE));
+}
+
+// No unit ever finds a target.
+EncodedIndex Unit_FindBestTarget(Unit *unit, uint16_t mode)
+{
+    (void)unit;
+    (void)mode;
+    return 0;
+}
+
+// The target is only stored.
+void Unit_SetAttackTarget(Unit *unit, EncodedIndex target)
+{
+    if (unit != nullptr && Index_IsAlive(target)) unit->attackTarget = target;
 }

@@ -79,6 +79,11 @@ TEST(UnitCommandTable, SlotsHoldTheirCommands) {
         {52, ScriptGeneral_ReturnZero}, {53, ScriptGeneral_ReturnZero}, {56, ScriptGeneral_GetUnitOrientation},
         {57, ScriptGeneral_ReturnZero}, {58, ScriptUnit_AssignTarget}, {59, ScriptGeneral_IsBadIndex},
         {60, ScriptGeneral_DelayRandom}, {62, ScriptGeneral_DistanceToEdge}, {63, ScriptGeneral_ReturnZero},
+        {9, ScriptUnit_DeployAsYard}, {20, ScriptUnit_UnloadCargo}, {30, ScriptUnit_ClaimFreeStructure},
+        {31, ScriptUnit_IsCarrying}, {32, ScriptUnit_GetLoad}, {34, ScriptUnit_PickUpCargo},
+        {35, ScriptUnit_RequestTransport}, {36, ScriptUnit_CancelTransport}, {37, ScriptUnit_FindVacantStructure},
+        {39, ScriptUnit_ReportMessage}, {40, ScriptUnit_UncoverAround}, {42, ScriptUnit_HarvestSpice},
+        {47, ScriptUnit_CheckDropPoint}, {51, ScriptUnit_GoToFreeStructure}, {55, ScriptUnit_VerifyPartner},
     };
     for (const auto &s : slots) EXPECT_EQ(g_unitCommandTable[s.slot], s.command) << "slot " << s.slot;
 }
