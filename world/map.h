@@ -85,6 +85,9 @@ PackedTile Map_FindNearestSpice(PackedTile tile, uint16_t radius);
 // tile and their edge tiles, spice spread around a point, and the burst of a
 // spice bloom.
 void Map_ApplyBlast(uint16_t explosionType, WorldPos pos, uint16_t damage, EncodedIndex attacker);
+// The explosion, and every unit within the radius (in 1/16 tile) offered to
+// the house.
+void Map_DeviationBlast(uint16_t explosionType, WorldPos pos, uint16_t radius, uint8_t houseId);
 void Map_StepSpice(PackedTile tile, int16_t step);
 void Map_AdjustSpiceAt(PackedTile tile, int16_t step);
 void Map_RetileSpice(PackedTile tile);

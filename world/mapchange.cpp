@@ -250,3 +250,12 @@ void Map_ApplyBlast(uint16_t explosionType, WorldPos pos, uint16_t damage, Encod
 
     Explosion_Start(explosionType, pos);
 }
+
+void Map_DeviationBlast(uint16_t explosionType, WorldPos pos, uint16_t radius, uint8_t houseId)
+{
+    Explosion_Start(explosionType, pos);
+    PoolFilter filter = {0xFF, 0xFFFF, 0xFFFF};
+    for (Unit *u = Unit_PoolFindNext(&filter); u != nullptr; u = Unit_PoolFindNext(&filter)) {
+        if ((Tile_Distance(u->o.position, pos) >> 4) < radius) Unit_TryDeviate(u, 0, houseId);
+    }
+}

@@ -133,6 +133,8 @@ EncodedIndex Unit_FindBestTarget(Unit *unit, uint16_t mode);
 void Unit_SetAttackTarget(Unit *unit, EncodedIndex target);
 // True when the unit died.
 bool Unit_TakeDamage(Unit *unit, uint16_t damage, uint16_t blast);
+// Chance 0 is the house's rate; true when the unit changed sides.
+bool Unit_TryDeviate(Unit *unit, uint16_t chance, uint8_t houseId);
 // True when the deviation ended; amount 0 is the house's rate.
 bool Unit_ReduceDeviation(Unit *unit, uint16_t amount);
 // The parts of a move that belong to projectiles: after the move of a Bullet

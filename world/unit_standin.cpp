@@ -1,7 +1,7 @@
 // Stand-in for the fighting of units until it is built: damage lowers the hit
-// points and never kills, deviation never wears off, and a projectile ends
-// at its aim point without a blast or steering. A launched projectile is a
-// unit of its type at the start, heading for the target, with the damage as
+// points and never kills, no unit deviates and deviation never wears off, and
+// a projectile ends at its aim point without a blast or steering. A launched
+// projectile is a unit of its type at the start, heading for the target, with the damage as
 // its hit points; the palace missile is launched from its house's base.
 // No target is ever found, and an attack target is only stored.
 #include "world/unit.h"
@@ -16,6 +16,15 @@ bool Unit_TakeDamage(Unit *unit, uint16_t damage, uint16_t blast)
     (void)blast;
     if (unit == nullptr) return false;
     unit->o.hitpoints = unit->o.hitpoints > damage ? static_cast<uint16_t>(unit->o.hitpoints - damage) : 0;
+    return false;
+}
+
+// No unit changes sides.
+bool Unit_TryDeviate(Unit *unit, uint16_t chance, uint8_t houseId)
+{
+    (void)unit;
+    (void)chance;
+    (void)houseId;
     return false;
 }
 
