@@ -11,6 +11,8 @@ extern const char *g_viewportMessage;     // shown blinking over the map, null =
 extern uint16_t g_viewportMessageFlags;   // blink phases left; drawn while bit 0 is set
 
 extern PackedTile g_tacticalPosNext; // top-left tile requested for the next frame
+extern PackedTile g_mapCursorPos;     // the map cursor's tile
+extern PackedTile g_mapCursorPosNext; // the map cursor's tile for the next frame
 // Units the unit logic marked for the air and ground drawing passes.
 extern uint16_t g_airUnitsToDraw;
 extern uint16_t g_groundUnitsToDraw;

@@ -9,6 +9,8 @@ uint8_t g_viewportRedrawAll;
 const char *g_viewportMessage;
 uint16_t g_viewportMessageFlags;
 PackedTile g_tacticalPosNext;
+PackedTile g_mapCursorPos;
+PackedTile g_mapCursorPosNext;
 uint16_t g_airUnitsToDraw;
 uint16_t g_groundUnitsToDraw;
 

@@ -8,6 +8,8 @@
 #include "world/tables.h"
 
 uint16_t g_missileCountdown;
+House *g_playerHouse;
+uint16_t g_creditsOverStorage;
 
 bool House_AreFriends(uint8_t a, uint8_t b)
 {

@@ -34,3 +34,6 @@ Team *Team_PoolFindNext(PoolFilter *filter);
 Team *Team_PoolAllocate(uint16_t index);
 void Team_PoolClear();
 void Team_PoolRelist();
+
+// A team of the house in the first free slot; none when the pool is full.
+Team *Team_New(uint8_t houseId, uint8_t action, uint8_t movementType, uint16_t minMembers, uint16_t maxMembers);
