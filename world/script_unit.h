@@ -22,6 +22,23 @@ uint16_t ScriptUnit_MoveStraight(ScriptState *state);
 // turns toward or starts its next step; 0 on arrival or a refused step.
 uint16_t ScriptUnit_RouteStep(ScriptState *state);
 
+// Combat and effects.
+uint16_t ScriptUnit_StartTileAnimation(ScriptState *state);
+// 1 when a shot (or the sandworm's bite) was made.
+uint16_t ScriptUnit_ShootAtTarget(ScriptState *state);
+uint16_t ScriptUnit_StartBlinking(ScriptState *state);
+uint16_t ScriptUnit_Explode(ScriptState *state);
+uint16_t ScriptUnit_FinishDeath(ScriptState *state);
+uint16_t ScriptUnit_BlastArea(ScriptState *state);
+uint16_t ScriptUnit_SetFrame(ScriptState *state);
+uint16_t ScriptUnit_FindBestTarget(ScriptState *state);
+uint16_t ScriptUnit_ScoreTarget(ScriptState *state);
+uint16_t ScriptUnit_EjectSoldier(ScriptState *state);
+uint16_t ScriptUnit_IdleAnimate(ScriptState *state);
+uint16_t ScriptUnit_FindPrey(ScriptState *state);
+// 1 while turning toward the target.
+uint16_t ScriptUnit_AimAtTarget(ScriptState *state);
+
 // Transport, harvesting and structures. A carrier carries a unit exactly
 // when its linkedIndex names a unit record in use.
 uint16_t ScriptUnit_DeployAsYard(ScriptState *state);
