@@ -11,6 +11,8 @@ extern const char *g_viewportMessage;     // shown blinking over the map, null =
 extern uint16_t g_viewportMessageFlags;   // blink phases left; drawn while bit 0 is set
 
 extern PackedTile g_tacticalPosNext; // top-left tile requested for the next frame
+extern PackedTile g_mapCursorPos;     // the map cursor's tile
+extern PackedTile g_mapCursorPosNext; // the map cursor's tile for the next frame
 // Units the unit logic marked for the air and ground drawing passes.
 extern uint16_t g_airUnitsToDraw;
 extern uint16_t g_groundUnitsToDraw;
@@ -25,7 +27,6 @@ void Map_SelectAtTile(PackedTile tile);
 
 struct Widget;
 
-extern PackedTile g_mapCursorPosNext;  // the selection rectangle's tile as requested
 
 // The per-frame update of the map view (0 the display, -1 for the interface repaint).
 void GUI_FrameUpdate(int16_t screen);

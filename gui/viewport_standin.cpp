@@ -9,6 +9,8 @@ uint8_t g_viewportRedrawAll;
 const char *g_viewportMessage;
 uint16_t g_viewportMessageFlags;
 PackedTile g_tacticalPosNext;
+PackedTile g_mapCursorPos;
+PackedTile g_mapCursorPosNext;
 uint16_t g_airUnitsToDraw;
 uint16_t g_groundUnitsToDraw;
 
@@ -31,7 +33,6 @@ PackedTile Map_MoveSelectionMarker(PackedTile tile)
 // Nothing is selected.
 void Map_SelectAtTile(PackedTile tile) { (void)tile; }
 
-PackedTile g_mapCursorPosNext;
 
 // Nothing draws the map view yet.
 void GUI_FrameUpdate(int16_t screen) { (void)screen; }

@@ -16,6 +16,8 @@
 #include "world/structure.h"
 #include "world/tables.h"
 #include "world/team.h"
+#include "world/tileanimation.h"
+#include "world/explosion.h"
 #include "world/unit.h"
 
 #include <cstring>
@@ -36,6 +38,8 @@ void WorldFixture_Reset(uint8_t playerHouse)
     Structure_PoolClear();
     House_PoolClear();
     Team_PoolClear();
+    TileAnimation_Reset();
+    Explosion_Reset();
     g_loadInProgress = 0;
     g_selectedUnit = nullptr;
     g_targetingUnit = nullptr;

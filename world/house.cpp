@@ -59,6 +59,7 @@ void House_PoolClear()
 }
 
 uint16_t g_missileCountdown;
+House *g_playerHouse;
 
 bool House_AreFriends(uint8_t a, uint8_t b)
 {

@@ -44,6 +44,11 @@ struct House {
     RebuildSlot rebuildSlots[5];
 };
 
+// The player's house (set by the scenario loader) and the credits shown
+// to the player beyond the house's storage.
+extern House *g_playerHouse;
+extern uint16_t g_creditsOverStorage;
+
 House *House_PoolGet(uint8_t index);
 House *House_PoolFindNext(PoolFilter *filter);
 House *House_PoolAllocate(uint8_t index);

@@ -173,8 +173,10 @@ static void DeliverReinforcements()
         uint8_t houseId = u->o.houseId;
 
         if (r.location < 4) {
-            // An entry that finds no place is dropped for good.
-            if (!Unit_PutOnMapAt(u, Tile_PackedToCentre(Map_PickLocationTile(r.location, houseId)))) continue;
+            // An entry that finds no place is dropped for good; its unit
+            // stays off the map.
+            PackedTile tile = Map_PickLocationTile(r.location, houseId);
+            if (tile == 0 || !Unit_PutOnMapAt(u, Tile_PackedToCentre(tile))) continue;
         } else if (r.location < 8) {
             if (carrier == nullptr) {
                 WorldPos start = Tile_PackedToCentre(Map_PickLocationTile(Random_ShiftByte() & 3, houseId));

@@ -1,10 +1,14 @@
+#include "frame/file.h"
 #include "frame/game.h"
 #include "frame/strings.h"
 #include "frame/timer.h"
+#include "gui/gfx.h"
 #include "gui/status.h"
 #include "tests/world/sound_fake.h"
 #include "tools/stringfile.h"
 #include "tools/structure_fixture.h"
+#include "tools/temptree.h"
+#include "tools/wsa_writer.h"
 #include "world/house.h"
 #include "world/map.h"
 #include "world/random.h"
@@ -165,6 +169,37 @@ TEST(House, RadarStaysWithoutAnOutpost) {
     EXPECT_EQ(House_SwitchRadar(0), 0);
     EXPECT_FALSE(h->flags.radarOn);
     EXPECT_EQ(House_SwitchRadar(1), 0) << "only the player's house has a radar";
+}
+
+TEST(House, RadarAnimationRunsForwardOnAndBackwardOff) {
+    TempTree tree;
+    WsaFixture f;
+    f.width = 4;
+    f.height = 4;
+    for (uint8_t k = 0; k < 4; k++) f.frames.push_back(Bytes(16, static_cast<uint8_t>(10 + k)));
+    tree.write("data/STATIC.WSA", Wsa_Write(f));
+    File_Uninit();
+    ASSERT_TRUE(File_Init());
+    StructureFixture_Reset();
+    House *h = House_PoolGet(0);
+    h->ownedTypes = 1u << STRUCTURE_OUTPOST;
+    h->powerOutput = 10;
+    h->powerUsage = 5;
+
+    // The last frame shown stays on the display: 3 going on, 1 going off.
+    const uint8_t *display = GFX_GetScreenBuffer(0);
+    EXPECT_EQ(House_SwitchRadar(0), 1);
+    EXPECT_TRUE(h->flags.radarOn);
+    EXPECT_EQ(g_soundLastFeedback, 28);
+    EXPECT_EQ(display[136 * SCREEN_WIDTH + 256], 13);
+    EXPECT_EQ(House_SwitchRadar(0), 0) << "already on";
+
+    h->powerUsage = 20;   // short of power
+    EXPECT_EQ(House_SwitchRadar(0), 0);
+    EXPECT_FALSE(h->flags.radarOn);
+    EXPECT_EQ(g_soundLastFeedback, 29);
+    EXPECT_EQ(display[136 * SCREEN_WIDTH + 256], 11);
+    File_Uninit();
 }
 
 TEST(HouseTick, UpkeepTakesWhatThereIs) {

@@ -203,10 +203,12 @@ TEST(UnitHarvestSpice, LoadAndSpiceStepFollowTheShiftRegister) {
 
     bool sawStep = false, sawHarvest = false;
     for (uint32_t seed = 1; seed < 200; seed++) {
+        WorldFixture_Paint(20, 20, {"S"});   // a spice step thins it
         Random_SeedShift(seed);
         uint8_t first = Random_ShiftByte();
         uint8_t second = Random_ShiftByte();
         Random_SeedShift(seed);
+        WorldFixture_Paint(20, 20, {"s"});   // a spice step may have turned the tile to sand
         h->load = static_cast<uint8_t>(seed % 2 ? 99 : 40);
         uint8_t before = h->load;
         uint16_t result = Call(h, SLOT_HARVEST);
@@ -214,6 +216,9 @@ TEST(UnitHarvestSpice, LoadAndSpiceStepFollowTheShiftRegister) {
         EXPECT_EQ(result, (second & 31) != 0 ? 1 : 0);
         EXPECT_TRUE(h->o.flags.carrying);
         (result ? sawHarvest : sawStep) = true;
+        if (!result) {
+            EXPECT_NE(Map_TerrainTypeAt(WorldFixture_Tile(20, 20)), TERRAIN_THICK_SPICE);
+        }
     }
     EXPECT_TRUE(sawStep && sawHarvest);
 
@@ -298,4 +303,35 @@ TEST(UnitReportMessage, LanguageOrderAndAnExtraConversion) {
     Status_PostMessage(nullptr, -1);
     Call(tank, SLOT_REPORT);
     for (const StatusSlot &slot : Status_Peek()->slots) EXPECT_EQ(std::string(slot.text).find("Tank"), std::string::npos);
+}
+
+TEST(UnitTransport, RequestAndCancelACarrier) {
+    CarryWorld w;
+    Unit *h = WorldFixture_Unit(UNIT_HARVESTER, 0, 25, 25);
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(g_unitTypeInfo[UNIT_HARVESTER].o.typeFlags & 0x80);
+    enum { SLOT_REQUEST = 35, SLOT_CANCEL = 36 };
+
+    h->deviation = 3;
+    EXPECT_EQ(Call(h, SLOT_REQUEST, {UNIT_CARRYALL}), 0) << "a deviated unit calls no carrier";
+    h->deviation = 0;
+    EXPECT_EQ(Call(h, SLOT_REQUEST, {UNIT_CARRYALL}), IndexOf(w.carrier));
+    EXPECT_EQ(w.carrier->moveTarget, IndexOf(h));
+    EXPECT_EQ(Partner(h->o), IndexOf(w.carrier));
+    EXPECT_EQ(Partner(w.carrier->o), IndexOf(h));
+    EXPECT_EQ(Call(h, SLOT_REQUEST, {UNIT_CARRYALL}), IndexOf(w.carrier)) << "the partner it has";
+
+    // The carrier fetches the harvester to the first free refinery.
+    EXPECT_EQ(Call(w.carrier, SLOT_PICK_UP), 0);
+    EXPECT_EQ(w.carrier->o.linkedIndex, h->o.index);
+    EXPECT_EQ(w.carrier->moveTarget, IndexOf(w.farRefinery));
+
+    Unit *other = WorldFixture_Unit(UNIT_HARVESTER, 0, 27, 25);
+    Unit *second = WorldFixture_Unit(UNIT_CARRYALL, 0, 28, 28);
+    ASSERT_TRUE(other && second);
+    EXPECT_EQ(Call(other, SLOT_REQUEST, {UNIT_CARRYALL}), IndexOf(second));
+    EXPECT_EQ(Call(other, SLOT_CANCEL), 0);
+    EXPECT_EQ(Partner(other->o), 0);
+    EXPECT_EQ(Partner(second->o), 0);
+    EXPECT_EQ(second->moveTarget, 0);
 }

@@ -337,6 +337,8 @@ TEST(UnitProjectileFlight, BulletsHitWallsUnlessFiredByTheWallsOwnStructures) {
         bool hits;
     } cases[] = {{0, false, true}, {1, false, true}, {0, true, true}, {1, true, false}};
     for (const auto &c : cases) {
+        WorldFixture_Paint(22, 20, {"#"});   // the blast of a hit may have worn the wall down
+        g_mapTiles[WorldFixture_Tile(22, 20)].houseId = 1;
         Unit *b = Unit_LaunchProjectile(Tile_PackedToCentre(WorldFixture_Tile(21, 20)), UNIT_BULLET, c.house, 30, TileAt(30, 20));
         ASSERT_NE(b, nullptr);
         b->home = c.fromStructure ? IndexOf(turret) : 0;
