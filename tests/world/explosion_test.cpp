@@ -85,6 +85,16 @@ TEST(Explosion, Programs)
     }
 }
 
+TEST(Explosion, EveryProgramEnds)
+{
+    for (uint16_t type = 0; type < EXPLOSION_TYPE_COUNT; type++) {
+        WorldFixture_Reset();
+        Explosion_Start(type, Tile_PackedToCentre(WorldFixture_Tile(20, 20)));
+        RunToEnd(3000);
+        EXPECT_EQ(ActiveSlots(), 0) << type;
+    }
+}
+
 TEST(Explosion, APauseShowsTheNextSpriteOnTheFrameItEnds)
 {
     WorldFixture_Reset();

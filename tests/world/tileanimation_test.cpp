@@ -73,6 +73,19 @@ TEST(TileAnimation, TrackShowsBothEntriesThenClearsTheOverlay)
     EXPECT_EQ(g_timerGame, 77u);
 }
 
+TEST(TileAnimation, EveryUnitRowEnds)
+{
+    for (uint16_t row = 0; row < 32; row++) {
+        WorldFixture_Reset();
+        PackedTile t = WorldFixture_Tile(20, 20);
+        TileAnimation_Start(g_unitAnimScripts[row], Tile_PackedToCentre(t), 0, 0, 5);
+        for (int f = 0; f < 2500 && ActiveSlots() != 0; f++) Frame();
+        EXPECT_EQ(ActiveSlots(), 0) << row;
+        EXPECT_FALSE(g_mapTiles[t].hasAnimation) << row;
+        EXPECT_EQ(g_mapTiles[t].overlayTileId, 0u) << row;
+    }
+}
+
 TEST(TileAnimation, ATickBeforeTheDueTimeChangesNothing)
 {
     WorldFixture_Reset();
