@@ -3,6 +3,7 @@
 
 uint16_t g_selectionType;
 int16_t g_placementValid;
+uint16_t g_creditsShown = 0xFFFF;
 
 // The mode is stored; no widget changes and the game clock runs on.
 void GUI_SetSelectionMode(uint16_t mode)
