@@ -11,6 +11,8 @@ extern const char *g_viewportMessage;     // shown blinking over the map, null =
 extern uint16_t g_viewportMessageFlags;   // blink phases left; drawn while bit 0 is set
 
 extern PackedTile g_tacticalPosNext; // top-left tile requested for the next frame
+extern PackedTile g_mapCursorPos;     // the map cursor's tile
+extern PackedTile g_mapCursorPosNext; // the map cursor's tile for the next frame
 // Units the unit logic marked for the air and ground drawing passes.
 extern uint16_t g_airUnitsToDraw;
 extern uint16_t g_groundUnitsToDraw;
@@ -22,3 +24,15 @@ bool Map_WorldToViewport(WorldPos pos, int16_t *x, int16_t *y);
 PackedTile Map_MoveSelectionMarker(PackedTile tile);
 // Applies the current selection mode to a tile.
 void Map_SelectAtTile(PackedTile tile);
+
+struct Widget;
+
+
+// The per-frame update of the map view (0 the display, -1 for the interface repaint).
+void GUI_FrameUpdate(int16_t screen);
+// Moves the view so that the tile is near its centre.
+void Map_CentreViewportOn(PackedTile tile);
+// Sets the selection rectangle's size (bit 7: query only); the previous layout.
+uint16_t Map_SetSelectionLayout(uint16_t layout);
+// Click procedure of the map view, its scroll edges and the minimap.
+bool Viewport_MapAreaClick(Widget *w);
