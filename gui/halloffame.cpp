@@ -6,6 +6,10 @@
 #include "frame/file.h"
 #include "frame/game.h"
 #include "frame/log.h"
+#include "frame/timer.h"
+#include "gui/editbox.h"
+#include "gui/palette.h"
+#include "gui/window.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,6 +27,12 @@ constexpr RankTitle s_rankTitles[HALLOFFAME_RANK_COUNT] = {
 };
 
 constexpr const char *s_tempFileName = "SAVEFAME.TMP";
+constexpr uint16_t s_nameWindow = 19;
+constexpr uint16_t s_nameMinColumns = 6;   // five characters and the caret
+
+uint8_t *s_pulseComponent = nullptr;
+uint32_t s_pulseNextTime = 0;
+int16_t s_pulseDirection = 1;
 
 }  // namespace
 
@@ -145,6 +155,45 @@ bool HallOfFame_Save(const HallOfFameTable &table) {
     return true;
 }
 
+void HallOfFame_PulseStep() {
+    s_pulseNextTime = g_timerGUI + 2;
+    if (s_pulseComponent == nullptr) return;
+    uint8_t v = *s_pulseComponent;
+    if (v > 62) s_pulseDirection = -1;
+    if (v <= 35) s_pulseDirection = 1;
+    *s_pulseComponent = static_cast<uint8_t>(v + s_pulseDirection);
+    GFX_SetPalette(g_palette1);
+}
+
+uint16_t HallOfFame_NameEntryTick() {
+    if (g_timerGUI >= s_pulseNextTime) HallOfFame_PulseStep();
+    return 0;
+}
+
+void HallOfFame_EnterName(HallOfFameEntry *entry, int position, int16_t widthLeft) {
+    Window saved = g_windows[s_nameWindow];
+    Window &w = g_windows[s_nameWindow];
+    // The width left comes from data texts and may be tiny or negative; the
+    // box must always take a whole name, or the entry could never end.
+    int16_t columns = static_cast<int16_t>(widthLeft / 8);
+    w.x = 4;
+    w.y = static_cast<uint16_t>(11 * (position + 1) + 79);
+    w.width = static_cast<uint16_t>(columns < s_nameMinColumns ? s_nameMinColumns : columns);
+    w.height = 11;
+    w.fgColour = 6;
+    w.bgColour = 116;
+    entry->name[0] = '\0';
+    while (entry->name[0] == '\0') {
+        uint16_t previous = Window_SelectAndClear(s_nameWindow);
+        EditBox_Run(entry->name, HALLOFFAME_NAME_SIZE - 1, s_nameWindow, nullptr, HallOfFame_NameEntryTick, 0);
+        Window_Select(previous);
+        entry->name[HALLOFFAME_NAME_SIZE - 1] = '\0';
+        size_t n = std::strlen(entry->name);
+        while (n > 0 && static_cast<uint8_t>(entry->name[n - 1]) <= 32) entry->name[--n] = '\0';
+    }
+    g_windows[s_nameWindow] = saved;
+}
+
 void HallOfFame_Present(uint16_t score) {
     bool viewOnly = score == HALLOFFAME_VIEW_ONLY;
     if (viewOnly && !File_Exists(FILE_DIR_PERSONAL, HALLOFFAME_FILE_NAME)) return;
@@ -153,4 +202,9 @@ void HallOfFame_Present(uint16_t score) {
         // A score needs a table file; one that cannot be created ends the screen.
         if (!HallOfFame_Save(table)) return;
     }
+    if (viewOnly) return;
+    int position = HallOfFame_Insert(&table, score, static_cast<uint8_t>(g_playerHouseId), g_campaignId);
+    if (position < 0) return;
+    HallOfFame_EnterName(&table.entries[position], position, 0);
+    HallOfFame_Save(table);
 }

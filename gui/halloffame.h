@@ -55,4 +55,13 @@ bool HallOfFame_Load(HallOfFameTable *table);
 // failure never leaves a half-written file; false on failure.
 bool HallOfFame_Save(const HallOfFameTable &table);
 
+// One pulse step of palette colour 255, and the name entry's tick procedure
+// that does one when due.
+void HallOfFame_PulseStep();
+uint16_t HallOfFame_NameEntryTick();
+// Asks for the name of the entry at `position` (0-based) in window 19 until
+// one not blank is typed; trailing blanks are dropped. `widthLeft` is the
+// pixel width the table leaves for it.
+void HallOfFame_EnterName(HallOfFameEntry *entry, int position, int16_t widthLeft);
+
 void HallOfFame_Present(uint16_t score);

@@ -1,12 +1,22 @@
 #include "gui/halloffame.h"
 
 #include "frame/file.h"
+#include "frame/game.h"
+#include "frame/input.h"
+#include "gui/font.h"
+#include "gui/gfx.h"
+#include "gui/text.h"
+#include "gui/window.h"
+#include "tools/gfx_fixtures.h"
+#include "tools/input_script.h"
+#include "tools/test_screens.h"
 #include "tools/fame_writer.h"
 #include "tools/temptree.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -145,5 +155,64 @@ TEST(HallOfFameFile, ViewingWithoutAFileCreatesNone) {
     ASSERT_TRUE(File_Init());
     HallOfFame_Present(HALLOFFAME_VIEW_ONLY);
     EXPECT_FALSE(tree.exists(tree.personal + "/SAVEFAME.DAT"));
+    File_Uninit();
+}
+
+namespace {
+
+constexpr uint16_t KEY_ENTER = 43, KEY_A = 31, KEY_B = 50, KEY_SPACE = 61;
+
+struct HallOfFameName : testing::Test {
+    Font *font = nullptr;
+    void SetUp() override {
+        ASSERT_TRUE(TestScreens_Init());
+        font = Fnt_UseSolid(8, 6);
+        ASSERT_NE(font, nullptr);
+        Text_Printf(nullptr, 0, 0, 0, 0, 0x20);
+    }
+    void TearDown() override {
+        g_mainFont = nullptr;
+        Font_Free(font);
+        GFX_FreeScreens();
+    }
+    // Each key pressed and let go at tick 1, in order.
+    static void Type(const std::vector<uint16_t> &keys) {
+        Input_ClearKeyMap();
+        InputScript_Start({});
+        for (uint16_t key : keys) InputScript_Add({{1, key, 0, 0}, {1, static_cast<uint16_t>(key | 0x800), 0, 0}});
+    }
+};
+
+}  // namespace
+
+TEST_F(HallOfFameName, TrailingBlanksAreDroppedAndAnEmptyNameIsAskedAgain) {
+    HallOfFameEntry e{};
+    // Enter on an empty box asks again; a narrow table still leaves room.
+    Type({KEY_ENTER, KEY_B, KEY_A, KEY_SPACE, KEY_SPACE, KEY_ENTER});
+    HallOfFame_EnterName(&e, 2, -40);
+    InputScript_Stop();
+    Input_Flush();
+    EXPECT_STREQ(e.name, "ba");
+}
+
+TEST_F(HallOfFameName, AWinnersScoreIsEnteredAndStored) {
+    TempTree tree;
+    ASSERT_TRUE(File_Init());
+    tree.write(tree.personal + "/SAVEFAME.DAT", FameWriter_Scrambled(FameWriter_Plain({{"OLD", 900, 9, 3, 1}})));
+    g_playerHouseId = 2;
+    g_campaignId = 5;
+    Type({KEY_A, KEY_B, KEY_ENTER});
+    HallOfFame_Present(1000);
+    InputScript_Stop();
+    Input_Flush();
+    HallOfFameTable t;
+    ASSERT_TRUE(HallOfFame_Load(&t));
+    ASSERT_EQ(HallOfFame_Count(t), 2);
+    EXPECT_STREQ(t.entries[0].name, "ab");
+    EXPECT_EQ(t.entries[0].score, 1000);
+    EXPECT_EQ(t.entries[0].houseId, 2);
+    EXPECT_EQ(t.entries[0].campaignStep, 5);
+    EXPECT_EQ(t.entries[0].rankIndex, 10);
+    EXPECT_STREQ(t.entries[1].name, "OLD");
     File_Uninit();
 }
