@@ -169,7 +169,7 @@ TEST(StructureFactory, StarportOrdersChainUnitsAndSellOut) {
     Structure *port = Unplaced(STRUCTURE_STARPORT, 0);
     g_starportStock[UNIT_QUAD] = 2;
     g_factoryItems[0] = FactoryItem{UNIT_QUAD, 2, 180, 0, &g_unitTypeInfo[UNIT_QUAD].o};
-    g_factoryStandinResult = 1;
+    g_fixtureFactoryAnswer = 1;
     EXPECT_TRUE(Structure_StartProduction(port, PRODUCTION_WINDOW));
     EXPECT_EQ(g_starportStock[UNIT_QUAD], -1);
     EXPECT_EQ(g_factoryItems[0].ordered, 0);
@@ -200,14 +200,14 @@ TEST(StructureFactory, WindowAnswers) {
     Structure *s = Unplaced(STRUCTURE_HEAVY_FACTORY, 0);
     House_PoolGet(0)->ownedTypes = 0xFFFFFFFF;
     s->upgradePoints = 100;
-    g_factoryStandinResult = 0;
+    g_fixtureFactoryAnswer = 0;
     EXPECT_FALSE(Structure_StartProduction(s, PRODUCTION_WINDOW));
     EXPECT_EQ(s->o.linkedIndex, 0xFF);
-    g_factoryStandinResult = 2;
+    g_fixtureFactoryAnswer = 2;
     EXPECT_FALSE(Structure_StartProduction(s, PRODUCTION_WINDOW));
     EXPECT_TRUE(s->o.flags.upgrading);
     s->o.flags.upgrading = 0;
-    g_factoryStandinResult = 1;
+    g_fixtureFactoryAnswer = 1;
     g_factoryItems[0] = FactoryItem{UNIT_TANK, 1, 300, 0, &g_unitTypeInfo[UNIT_TANK].o};
     EXPECT_TRUE(Structure_StartProduction(s, PRODUCTION_WINDOW));
     EXPECT_EQ(s->objectType, UNIT_TANK);
