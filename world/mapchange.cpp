@@ -89,9 +89,10 @@ void Map_SpreadSpice(PackedTile tile, uint16_t radius)
     int cx = tile & 63;
     int cy = tile >> 6;
     int r = radius;
-    for (int y = cy - r; y <= cy + r; y++) {
-        for (int x = cx - r; x <= cx + r; x++) {
-            if (x < 0 || x >= 64 || y < 0 || y >= 64) continue;
+    // Tiles off the map are skipped without a draw, so the square is cut to
+    // the map first: a radius from a script or saved game may be huge.
+    for (int y = std::max(cy - r, 0); y <= std::min(cy + r, 63); y++) {
+        for (int x = std::max(cx - r, 0); x <= std::min(cx + r, 63); x++) {
             PackedTile t = static_cast<PackedTile>(y * 64 + x);
             uint16_t d = Tile_PackedDistance(tile, t);
             if (d > radius) continue;

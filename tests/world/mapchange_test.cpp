@@ -263,6 +263,9 @@ TEST(MapSpice, Spread)
     // At the corner of the map the square is cut, nothing is written outside.
     Map_SpreadSpice(0, 2);
     EXPECT_EQ(Map_TerrainTypeAt(0), TERRAIN_THICK_SPICE);
+    // A radius far beyond the map covers it and ends.
+    Map_SpillSpice(WorldFixture_Tile(40, 40), 0xFFFF);
+    EXPECT_EQ(Map_TerrainTypeAt(WorldFixture_Tile(63, 63)), TERRAIN_SPICE);
 }
 
 TEST(MapSpice, NearestSpice)
