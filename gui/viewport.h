@@ -24,3 +24,15 @@ bool Map_WorldToViewport(WorldPos pos, int16_t *x, int16_t *y);
 PackedTile Map_MoveSelectionMarker(PackedTile tile);
 // Applies the current selection mode to a tile.
 void Map_SelectAtTile(PackedTile tile);
+
+struct Widget;
+
+
+// The per-frame update of the map view (0 the display, -1 for the interface repaint).
+void GUI_FrameUpdate(int16_t screen);
+// Moves the view so that the tile is near its centre.
+void Map_CentreViewportOn(PackedTile tile);
+// Sets the selection rectangle's size (bit 7: query only); the previous layout.
+uint16_t Map_SetSelectionLayout(uint16_t layout);
+// Click procedure of the map view, its scroll edges and the minimap.
+bool Viewport_MapAreaClick(Widget *w);

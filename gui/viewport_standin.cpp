@@ -32,3 +32,26 @@ PackedTile Map_MoveSelectionMarker(PackedTile tile)
 
 // Nothing is selected.
 void Map_SelectAtTile(PackedTile tile) { (void)tile; }
+
+
+// Nothing draws the map view yet.
+void GUI_FrameUpdate(int16_t screen) { (void)screen; }
+
+// The view does not move until the viewport exists.
+void Map_CentreViewportOn(PackedTile tile) { (void)tile; }
+
+// No rectangle is drawn, so only the size is kept.
+static uint16_t s_selectionLayout;
+uint16_t Map_SetSelectionLayout(uint16_t layout)
+{
+    uint16_t previous = s_selectionLayout;
+    if ((layout & 0x80) == 0) s_selectionLayout = layout;
+    return previous;
+}
+
+// Clicks on the map do nothing yet.
+bool Viewport_MapAreaClick(Widget *w)
+{
+    (void)w;
+    return false;
+}

@@ -1,5 +1,6 @@
 #include "frame/game.h"
 #include "gui/factory.h"
+#include "tools/gamescreen_fixture.h"
 #include "tools/structure_fixture.h"
 #include "world/house.h"
 #include "world/random.h"
@@ -162,6 +163,7 @@ TEST(StructureFactory, StarportOfferCountsWhatCouldBeReserved) {
 }
 
 TEST(StructureFactory, StarportOrdersChainUnitsAndSellOut) {
+    GameScreenFiles files;   // leaving the window repaints the game screen
     StructureFixture_Reset();
     House *h = House_PoolGet(0);
     Structure *port = Unplaced(STRUCTURE_STARPORT, 0);
@@ -192,6 +194,7 @@ TEST(StructureFactory, StarportOrdersChainUnitsAndSellOut) {
 }
 
 TEST(StructureFactory, WindowAnswers) {
+    GameScreenFiles files;   // leaving the window repaints the game screen
     StructureFixture_Reset();
     g_campaignId = 3;
     Structure *s = Unplaced(STRUCTURE_HEAVY_FACTORY, 0);
