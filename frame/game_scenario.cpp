@@ -141,6 +141,7 @@ void Game_PrepareWorld()
         Sound_LoadVoiceSet(static_cast<uint16_t>(g_playerHouseId));
     }
     Map_SelectAtTile(g_mapCursorPosNext);
+    if (g_houseUpkeepTime < g_timerGame + 70) g_houseUpkeepTime = g_timerGame + 70;
 
     g_selectionType = selection;
     g_loadInProgress--;

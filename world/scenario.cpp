@@ -274,7 +274,7 @@ void Scenario_ForEachLine(const char *section, ScenarioLineHandler handler)
     uint16_t size = static_cast<uint16_t>(g_readBufferSize > 0xFFFF ? 0xFFFF : g_readBufferSize);
     char *keys = reinterpret_cast<char *>(g_readBuffer);
     if (Ini_GetString(section, nullptr, nullptr, keys, size, s_scenarioText) == nullptr) return;
-    for (char *key = keys; *key != '\0' && key < keys + size; key += strlen(key) + 1) {
+    for (char *key = keys; key < keys + size && *key != '\0'; key += strlen(key) + 1) {
         char value[kValueSize];
         Ini_GetString(section, key, nullptr, value, kValueSize, s_scenarioText);
         handler(key, value);
