@@ -287,3 +287,11 @@ TEST_F(FactoryWindow, StarportUnitCapAndEmptyInvoice)
     EXPECT_EQ(h->credits, 5000);
     EXPECT_EQ(g_factoryItems[0].ordered, 0);
 }
+
+TEST_F(FactoryWindow, EmptyListEndsTheProgramInOrder)
+{
+    // A starport whose stock is all gone lists nothing.
+    tick += 200;   // after the message box's pause
+    Press(Key('L'));
+    EXPECT_EXIT(Factory_RunWindow(0, 1, 0), testing::ExitedWithCode(0), "");
+}
