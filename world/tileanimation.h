@@ -16,3 +16,4 @@ extern const uint16_t g_structureAnimScripts[29][17];
 
 void TileAnimation_Start(const uint16_t *program, WorldPos pos, uint16_t layout, uint8_t houseId, uint16_t tileGroup);
 void TileAnimation_StopAtTile(PackedTile tile);
+void TileAnimation_Tick();

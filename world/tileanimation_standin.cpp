@@ -18,3 +18,6 @@ void TileAnimation_StopAtTile(PackedTile tile)
 {
     (void)tile;
 }
+
+// Nothing runs, so nothing advances.
+void TileAnimation_Tick() {}
