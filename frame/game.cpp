@@ -196,8 +196,10 @@ static void Game_StartUp()
     Script_LoadProgram("BUILD.EMC", g_structureScript, g_structureCommandTable);
 
     Draw_BuildHouseRemap(5);
+    g_cursorSpriteId = 0;
     Sprites_SetPointerShape(0, 0, Sprites_Get(0));
     Game_ShowCursorFully();
+    g_gameWidgets = Widget_BuildList(g_gameWidgetTemplates);
 
     Settings_LoadOptions();
     Unit_PoolClear();
@@ -271,6 +273,12 @@ int Game_Main()
 
 void Game_FreeBuffers()
 {
+    while (g_gameWidgets != nullptr) {
+        Widget *next = g_gameWidgets->next;
+        Widget_Forget(g_gameWidgets);
+        std::free(g_gameWidgets);
+        g_gameWidgets = next;
+    }
     std::free(g_readBuffer);
     g_readBuffer = nullptr;
     std::free(g_palette1);

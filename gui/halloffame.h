@@ -1,6 +1,67 @@
-// The hall of fame screen.
+// The hall of fame: the eight best campaign scores, kept scrambled in
+// "SAVEFAME.DAT" in the personal directory, and the screen that shows them.
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+constexpr int HALLOFFAME_ENTRIES = 8;
+constexpr int HALLOFFAME_ENTRY_SIZE = 16;
+constexpr int HALLOFFAME_FILE_SIZE = HALLOFFAME_ENTRIES * HALLOFFAME_ENTRY_SIZE;
+constexpr int HALLOFFAME_NAME_SIZE = 6;            // five characters and the terminator
+constexpr int HALLOFFAME_RANK_COUNT = 12;
+constexpr uint16_t HALLOFFAME_VIEW_ONLY = 0xFFFF;  // the score that only shows the table
+constexpr uint8_t HALLOFFAME_SCRAMBLE_KEY = 0x5A;
+constexpr const char *HALLOFFAME_FILE_NAME = "SAVEFAME.DAT";
+
+struct HallOfFameEntry {
+    char name[HALLOFFAME_NAME_SIZE];
+    uint16_t score;
+    uint16_t rankIndex;      // row of the rank titles, 0 .. 11
+    uint16_t campaignStep;
+    uint8_t houseId;
+};
+
+struct HallOfFameTable {
+    HallOfFameEntry entries[HALLOFFAME_ENTRIES];
+};
+
+// Byte i is offset by i, then combined with the key; unscrambling reverses it.
+void HallOfFame_Scramble(std::span<uint8_t> bytes);
+void HallOfFame_Unscramble(std::span<uint8_t> bytes);
+
+// The row of the rank titles for a score: the first whose threshold is above
+// it, the last for 1400 and more.
+uint16_t HallOfFame_RankIndex(uint16_t score);
+uint16_t HallOfFame_RankStringId(uint16_t rankIndex);
+
+// The plain 128-byte layout, field by field. Decoding trusts nothing: bytes
+// missing from a short buffer read as 0, every name is terminated and a rank
+// index out of range is recomputed from the score.
+void HallOfFame_Encode(const HallOfFameTable &table, std::span<uint8_t, HALLOFFAME_FILE_SIZE> out);
+void HallOfFame_Decode(std::span<const uint8_t> bytes, HallOfFameTable *table);
+
+// The number of entries shown: those before the first with score 0.
+int HallOfFame_Count(const HallOfFameTable &table);
+
+// Makes room for a new score below every entry it does not beat; fills the
+// freed entry with an empty name and returns its position (0-based), or -1
+// when the score is 0 or does not reach the table.
+int HallOfFame_Insert(HallOfFameTable *table, uint16_t score, uint8_t houseId, uint16_t campaignStep);
+
+// Reads the file into the table (zeroed first); false when it does not exist.
+bool HallOfFame_Load(HallOfFameTable *table);
+// Writes the table scrambled through a temporary name and a rename, so a
+// failure never leaves a half-written file; false on failure.
+bool HallOfFame_Save(const HallOfFameTable &table);
+
+// One pulse step of palette colour 255, and the name entry's tick procedure
+// that does one when due.
+void HallOfFame_PulseStep();
+uint16_t HallOfFame_NameEntryTick();
+// Asks for the name of the entry at `position` (0-based) in window 19 until
+// one not blank is typed; trailing blanks are dropped. `widthLeft` is the
+// pixel width the table leaves for it.
+void HallOfFame_EnterName(HallOfFameEntry *entry, int position, int16_t widthLeft);
 
 void HallOfFame_Present(uint16_t score);

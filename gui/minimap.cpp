@@ -147,6 +147,8 @@ void Map_MoveMinimapFrame(PackedTile tile, bool force)
 
 void Minimap_RenderAll(uint16_t flag)
 {
+    // Without a scenario's map scale there is no square to show.
+    if (g_scenario.mapScale > 2) return;
     ScreenId old = 0;
     if (flag == 0) old = GFX_SelectScreen(1);
     for (uint16_t t = 0; t < 4096; t++) Minimap_PlotTile(t);

@@ -31,7 +31,6 @@ uint16_t g_selectionLayout;
 uint16_t g_selectionWidth = 1;
 uint16_t g_selectionHeight = 1;
 uint8_t g_viewportRedrawAll;
-uint8_t g_viewportDissolveIn;
 const char *g_viewportMessage;
 uint16_t g_viewportMessageFlags;
 uint16_t g_airUnitsToDraw;

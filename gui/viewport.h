@@ -20,7 +20,7 @@ extern uint16_t g_selectionLayout;
 extern uint16_t g_selectionWidth;
 extern uint16_t g_selectionHeight;
 extern uint8_t g_viewportRedrawAll;  // draw the whole viewport at the next frame
-extern uint8_t g_viewportDissolveIn; // bring the next frame in by a block dissolve
+extern uint8_t g_viewportDissolveIn; // bring the next frame in by a block dissolve (set by the mode change)
 extern const char *g_viewportMessage;     // shown blinking over the map, null = none
 extern uint16_t g_viewportMessageFlags;   // blink phases left; drawn while bit 0 is set
 // Units the unit logic marked for the air and ground drawing passes.
@@ -57,3 +57,7 @@ struct ViewportSpriteCommand {
 // (shadow first, then the body); their count.
 uint16_t Viewport_GroundUnitSprites(const Unit *unit, ViewportSpriteCommand *out);
 uint16_t Viewport_AirUnitSprites(const Unit *unit, ViewportSpriteCommand *out);
+
+struct Widget;
+// Click procedure of the map view, its scroll edges and the minimap.
+bool Viewport_MapAreaClick(Widget *w);

@@ -9,18 +9,28 @@
 #include <cstdlib>
 #include <vector>
 
+static std::vector<uint16_t> Run(uint16_t first, uint16_t count)
+{
+    std::vector<uint16_t> run;
+    for (uint16_t e = 0; e < count; e++) run.push_back(static_cast<uint16_t>(first + e));
+    return run;
+}
+
 static void InstallGroups(bool structureGroups)
 {
     std::vector<std::vector<uint16_t>> groups(structureGroups ? 29 : 11);
     for (int g = 0; g < 6; g++) groups[g] = {static_cast<uint16_t>(10 + g)};
+    // Craters (groups 1 and 2), explosion marks (3) and tracks (5) are overlays.
+    groups[1] = Run(kFixtureCrater1Base, 11);
+    groups[2] = Run(kFixtureCrater2Base, 11);
+    groups[3] = Run(kFixtureMarkBase, 6);
+    groups[5] = Run(kFixtureTrackBase, 8);
     groups[6] = {kFixtureWallBase};
-    for (uint16_t e = 0; e < 17; e++) groups[7].push_back(static_cast<uint16_t>(kFixtureFogBase + e));
+    groups[7] = Run(kFixtureFogBase, 17);
     groups[8] = {248, 249, kFixtureSlab};
-    for (uint16_t e = 0; e < 81; e++) groups[9].push_back(static_cast<uint16_t>(kFixtureTerrainBase + e));
+    groups[9] = Run(kFixtureTerrainBase, 81);
     groups[10] = {kFixtureBloom, kFixtureBloom + 1};
-    for (size_t g = 11; g < groups.size(); g++) {
-        for (uint16_t e = 0; e < 20; e++) groups[g].push_back(static_cast<uint16_t>(kFixtureStructureBase + e));
-    }
+    for (size_t g = 11; g < groups.size(); g++) groups[g] = Run(kFixtureStructureBase, 20);
 
     std::vector<uint16_t> words(groups.size());
     for (size_t g = 0; g < groups.size(); g++) {

@@ -17,6 +17,12 @@ constexpr uint16_t kFixtureSlab = 250;           // group 8, entry 2
 constexpr uint16_t kFixtureTerrainBase = 300;    // group 9: 300 + entry, 81 entries
 constexpr uint16_t kFixtureBloom = 200;          // group 10, entry 0
 
+// Groups 0 and 4 hold 10 and 14; groups 1, 2, 3 and 5 entry k at base + k.
+constexpr uint16_t kFixtureCrater1Base = 50;     // group 1, 11 entries
+constexpr uint16_t kFixtureCrater2Base = 60;     // group 2, 11 entries
+constexpr uint16_t kFixtureMarkBase = 70;        // group 3, 6 entries
+constexpr uint16_t kFixtureTrackBase = 80;       // group 5, 8 entries
+
 constexpr uint16_t kFixtureStructureBase = 400;  // groups 11-28: 400 + entry, 20 entries
 
 // Installs the group map in the tile set module, with its special numbers.

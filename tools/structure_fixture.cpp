@@ -9,6 +9,14 @@
 #include "world/tables.h"
 #include "world/unit.h"
 
+uint8_t g_fixtureFactoryAnswer;
+
+// The window's answer without its screens; the items stay as the test put them.
+static uint8_t FixtureFactoryWindow(uint8_t, uint8_t, uint16_t)
+{
+    return g_fixtureFactoryAnswer;
+}
+
 void StructureFixture_Reset()
 {
     uint32_t clock = g_timerGame;
@@ -22,7 +30,8 @@ void StructureFixture_Reset()
     g_timerGame = clock + 1000000;
     g_missileUnit = nullptr;
     g_missileCountdown = 0;
-    g_factoryStandinResult = 0;
+    g_fixtureFactoryAnswer = 0;
+    g_factoryWindowOverride = FixtureFactoryWindow;
     for (int16_t &stock : g_starportStock) stock = 0;
 }
 

@@ -1,6 +1,7 @@
 // The world fixture made ready for the structure tests: the structures' icon
 // groups installed, the map plain rock, the unit caps out of the way, the
-// factory window's answer 0 and an empty starport. The game clock moves on
+// factory window replaced by the answer g_fixtureFactoryAnswer (0) and an
+// empty starport. The game clock moves on
 // at every reset, because the structure loop's timers are never reset.
 #pragma once
 
@@ -11,6 +12,8 @@
 
 constexpr uint16_t kFixtureRock = kFixtureTerrainBase + 16;   // terrain 4: buildable
 constexpr uint16_t kFixtureSand = kFixtureTerrainBase;        // terrain 0: not buildable
+
+extern uint8_t g_fixtureFactoryAnswer;
 
 void StructureFixture_Reset();
 // Sets a tile's ground (its terrain follows) and owner.

@@ -7,6 +7,7 @@
 #include "gui/tiles.h"
 #include "gui/viewport.h"
 #include "tools/map_fixtures.h"
+#include "tools/scriptasm.h"
 #include "tools/test_screens.h"
 #include "world/house.h"
 #include "world/map.h"
@@ -15,9 +16,12 @@
 #include "world/structure.h"
 #include "world/tables.h"
 #include "world/team.h"
+#include "world/tileanimation.h"
+#include "world/explosion.h"
 #include "world/unit.h"
 
 #include <cstring>
+#include <string>
 
 PackedTile WorldFixture_Tile(int x, int y)
 {
@@ -34,6 +38,8 @@ void WorldFixture_Reset(uint8_t playerHouse)
     Structure_PoolClear();
     House_PoolClear();
     Team_PoolClear();
+    TileAnimation_Reset();
+    Explosion_Reset();
     g_loadInProgress = 0;
     g_selectedUnit = nullptr;
     g_targetingUnit = nullptr;
@@ -186,4 +192,20 @@ uint64_t WorldFixture_Digest()
     h.add(Random_ShiftState());
     h.add(Random_LcgState());
     return h.value;
+}
+
+UnitProgram::UnitProgram(const char *text) : saved(g_unitScript)
+{
+    std::string source;
+    for (int t = 0; t < UNIT_MAX; t++) source += ".entry " + std::to_string(t) + " start\n";
+    source += text;
+    ScriptSource assembled;
+    if (!ScriptAsm_Assemble(source, &assembled, &error) && error.empty()) error = "not assembled";
+    image = std::make_unique<ScriptImage>(assembled, g_unitCommandTable);
+    g_unitScript = &image->program;
+}
+
+UnitProgram::~UnitProgram()
+{
+    g_unitScript = saved;
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <string>
 
 struct Unit;
 struct Structure;
@@ -35,3 +37,17 @@ PackedTile WorldFixture_Tile(int x, int y);
 // A hash of the unit, structure, house and team pools, the map cells and
 // both random generators.
 uint64_t WorldFixture_Digest();
+
+struct ScriptImage;
+struct ScriptProgram;
+
+// A unit program of one entry for every type, over the real command table,
+// installed as g_unitScript while it lives; error holds the assembler's
+// message, empty when the text assembled.
+struct UnitProgram {
+    std::string error;
+    std::unique_ptr<ScriptImage> image;
+    ScriptProgram *saved;
+    explicit UnitProgram(const char *text);
+    ~UnitProgram();
+};

@@ -44,6 +44,11 @@ struct House {
     RebuildSlot rebuildSlots[5];
 };
 
+// The player's house (set by the scenario loader) and the credits shown
+// to the player beyond the house's storage.
+extern House *g_playerHouse;
+extern uint16_t g_creditsOverStorage;
+
 House *House_PoolGet(uint8_t index);
 House *House_PoolFindNext(PoolFilter *filter);
 House *House_PoolAllocate(uint8_t index);
@@ -56,5 +61,17 @@ void House_RecountPower(uint8_t houseId);
 void House_RecountStorage(uint8_t houseId);
 // 1 when the radar was just switched on.
 uint8_t House_SwitchRadar(uint8_t houseId);
+int8_t House_IndexFromName(const char *name);
+// The emblem animation of houses 0..2 on the house-choice screen, else none.
+const char *House_EmblemAnimName(uint8_t index);
+// Keeps a house's credits within its storage and warns the player about it.
+void House_CheckCredits(House *h);
+void House_Tick();
+
+// The next upkeep charge, as a game clock value.
+extern uint32_t g_houseUpkeepTime;
+// Starting credits the player may keep above the storage until the storage
+// overtakes them.
+extern uint16_t g_creditsOverStorage;
 // Spoken countdown of the player's palace missile waiting for its target.
 extern uint16_t g_missileCountdown;

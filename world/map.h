@@ -4,6 +4,7 @@
 // from a scenario's seed (its output is part of scenarios and saved games).
 #pragma once
 
+#include "world/index.h"
 #include "world/tile.h"
 
 #include <cstdint>
@@ -80,7 +81,16 @@ void Map_TerrainFinish();
 // The best free spice tile within the radius of the tile, or 0.
 PackedTile Map_FindNearestSpice(PackedTile tile, uint16_t radius);
 
-// Map changes: the blast of an explosion at a point, and the burst of a
+// Map changes: the blast of an explosion at a point, the spice levels of a
+// tile and their edge tiles, spice spread around a point, and the burst of a
 // spice bloom.
-void Map_ApplyBlast(uint16_t explosionType, WorldPos pos, uint16_t damage, uint16_t attacker);
+void Map_ApplyBlast(uint16_t explosionType, WorldPos pos, uint16_t damage, EncodedIndex attacker);
+// The explosion, and every unit within the radius (in 1/16 tile) offered to
+// the house.
+void Map_DeviationBlast(uint16_t explosionType, WorldPos pos, uint16_t radius, uint8_t houseId);
+void Map_StepSpice(PackedTile tile, int16_t step);
+void Map_AdjustSpiceAt(PackedTile tile, int16_t step);
+void Map_RetileSpice(PackedTile tile);
+void Map_SpreadSpice(PackedTile tile, uint16_t radius);
+void Map_SpillSpice(PackedTile tile, uint16_t radius);
 void Map_BurstSpiceBloom(PackedTile tile, uint8_t houseId);

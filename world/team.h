@@ -34,3 +34,11 @@ Team *Team_PoolFindNext(PoolFilter *filter);
 Team *Team_PoolAllocate(uint16_t index);
 void Team_PoolClear();
 void Team_PoolRelist();
+
+// A team of the house on its first free record, its script started at the
+// entry of its action; none when all 16 are taken.
+Team *Team_New(uint8_t houseId, uint8_t action, uint8_t movementType, uint16_t minMembers, uint16_t maxMembers);
+// 0..4 matched case-insensitively, -1 for no text or no match.
+int8_t Team_ActionFromName(const char *name);
+// One script step per team every 5 to 12 game ticks.
+void Team_UpdateAll();

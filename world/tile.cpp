@@ -202,3 +202,23 @@ void Tile_RevealRadius(WorldPos pos, uint16_t radius)
         }
     }
 }
+
+// Every candidate lies on b's tile or next to it, so a b outside the
+// playable rectangle would never yield one: the attempts are bounded.
+PackedTile Tile_PickFlankTile(PackedTile a, PackedTile b)
+{
+    if (a == 0 || b == 0) return 0;
+    uint16_t distance = Tile_PackedDistance(a, b);
+    if (distance <= 10) return 0;
+    uint16_t d = std::min<uint16_t>(distance, 20);
+    uint8_t bearing = Tile_PackedBearing8(b, a);
+    WorldPos centre = Tile_PackedToCentre(b);
+    for (int attempt = 0; attempt < 64; attempt++) {
+        int delta = (Random_ShiftByte() & 63) + 31;
+        if (Random_ShiftByte() & 1) delta = -delta;
+        WorldPos at = Tile_StepByBearing(centre, static_cast<uint8_t>(bearing + delta), static_cast<uint16_t>(d * 256));
+        PackedTile candidate = Tile_PackedFromPos(at);
+        if (Map_IsPlayableTile(candidate)) return candidate;
+    }
+    return 0;
+}

@@ -38,3 +38,7 @@ WorldPos Tile_StepByBearing(WorldPos pos, uint8_t orientation, uint16_t distance
 WorldPos Tile_StepOneTile(WorldPos pos, uint8_t orientation);
 WorldPos Tile_ScatterRandom(WorldPos pos, uint16_t maxDistance, bool toCentre);
 void Tile_RevealRadius(WorldPos pos, uint16_t radius);
+// A playable tile beside the target b on the side of a, for a team to flank
+// it from; 0 when the two are 10 tiles apart or less, or when no playable
+// tile turns up.
+PackedTile Tile_PickFlankTile(PackedTile a, PackedTile b);

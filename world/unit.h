@@ -126,16 +126,26 @@ void Unit_MarkSeenByHouse(Unit *unit, uint8_t houseId);
 void Unit_ForgetSeen(Unit *unit);
 void Unit_SortForDrawing();
 
-// Fighting (targets, projectiles, damage, deviation).
+// Fighting (targets, projectiles, damage, deviation) (unit_combat.cpp).
+// Scores 0..32000; 0 is never a target.
+uint16_t Unit_ScoreUnitTarget(Unit *unit, Unit *target);
+uint16_t Unit_ScoreStructureTarget(Unit *unit, Structure *target);
+// Modes: 0 anywhere, 1 within the unit's range, 2 within twice the range of
+// its home, 4 structures before units. 0 for none.
+EncodedIndex Unit_FindBestTarget(Unit *unit, uint16_t mode);
+void Unit_SetAttackTarget(Unit *unit, EncodedIndex target);
+Unit *Unit_FindWormPrey(Unit *worm);
 // True when the unit died.
 bool Unit_TakeDamage(Unit *unit, uint16_t damage, uint16_t blast);
+// Chance 0 is the house's rate; true when the unit changed sides.
+bool Unit_TryDeviate(Unit *unit, uint16_t chance, uint8_t houseId);
 // True when the deviation ended; amount 0 is the house's rate.
 bool Unit_ReduceDeviation(Unit *unit, uint16_t amount);
 // The parts of a move that belong to projectiles: after the move of a Bullet
-// or Sonic Blast, -1 to go on with the move, else its result; and the
-// arrival of any projectile, whose result ends the move.
+// or Sonic Blast, and on the arrival of any projectile, -1 to go on with the
+// move, else the move's result (the projectile is then gone).
 int Unit_ProjectileMoved(Unit *unit, WorldPos next);
-bool Unit_ProjectileArrived(Unit *unit, WorldPos next);
+int Unit_ProjectileArrived(Unit *unit, WorldPos old, WorldPos next);
 // The turn of a winged projectile toward its aim, in each movement pass.
 void Unit_SteerProjectile(Unit *unit);
 // The palace missile waiting for its target, and its launch at a tile.

@@ -233,7 +233,10 @@ bool Unit_MoveForward(Unit *unit, uint16_t distance)
     WorldPos stop = next;
     bool arrived = !(d2 <= unit->stepDistance && d2 > 15);
     if (arrived) {
-        if (info.unitFlags & 0x01) return Unit_ProjectileArrived(unit, next);
+        if (info.unitFlags & 0x01) {
+            int result = Unit_ProjectileArrived(unit, old, next);
+            if (result >= 0) return result != 0;
+        }
         if (info.unitFlags & 0x20) {
             WorldPos p = unit->stepGoal == WorldPos{0, 0} ? next : unit->stepGoal;
             unit->stepGoal = WorldPos{0, 0};

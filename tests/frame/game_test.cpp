@@ -25,6 +25,7 @@ namespace {
 
 constexpr uint8_t SC_ENTER = 0x1C;
 constexpr uint8_t SC_DOWN = 0x50;  // keypad 2
+constexpr uint8_t SC_ESCAPE = 0x01;
 constexpr uint8_t SC_UP = 0x48;    // keypad 8
 constexpr uint8_t SC_END = 0x4F;   // keypad 1: the last item
 constexpr int STATUS_PROBE = 42;
@@ -230,8 +231,9 @@ TEST(GameMenu, SavedGameAddsLoadAndACancelledLoadKeepsTheHighlight)
 {
     GameTree dir;
     dir.write(dir.personalFile("_save000.dat"), Bytes(10, 0));
-    // new game, intro, load, exit: load is cancelled, then one step down is exit.
-    ProgramRun run = RunProgram(dir, Keys({SC_DOWN, SC_DOWN, SC_ENTER, SC_DOWN, SC_ENTER}));
+    // new game, intro, load, exit: Escape cancels the load window, then one
+    // step down is exit.
+    ProgramRun run = RunProgram(dir, Keys({SC_DOWN, SC_DOWN, SC_ENTER, SC_ESCAPE, SC_DOWN, SC_ENTER}));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Farewell!\n");
 }

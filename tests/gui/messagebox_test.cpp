@@ -3,6 +3,7 @@
 #include "frame/settings.h"
 #include "frame/strings.h"
 #include "frame/timer.h"
+#include "gui/draw.h"
 #include "gui/font.h"
 #include "gui/gfx.h"
 #include "gui/gui.h"
@@ -136,7 +137,7 @@ TEST_F(MessageBox, TextWithPercentSignsIsShownAsItStands)
     // Six glyphs from x 16, each advancing 3 (style 0x20), 4 wide.
     EXPECT_EQ(Seen(16, 83), 15);
     EXPECT_EQ(Seen(16 + 5 * 3 + 3, 83), 15);
-    EXPECT_EQ(Seen(16 + 5 * 3 + 4, 83), 0xEE);
+    EXPECT_EQ(Seen(16 + 5 * 3 + 4, 83), g_borderStyles[3][0]);   // the frame's fill
 }
 
 TEST_F(MessageBox, SpriteIsDrawnBesideTheText)

@@ -8,6 +8,7 @@
 #include "world/random.h"
 #include "world/script.h"
 #include "world/script_general.h"
+#include "world/script_team.h"
 #include "world/structure.h"
 #include "world/tables.h"
 #include "world/unit.h"
@@ -74,7 +75,7 @@ TEST(ScriptGeneral, TablesShareTheGeneralCommands) {
     EXPECT_EQ(g_teamCommandTable[10], ScriptGeneral_DelayRandom);
     EXPECT_EQ(g_structureCommandTable[5], ScriptGeneral_ShowText);
     EXPECT_EQ(g_teamCommandTable[11], ScriptGeneral_ShowModalText);
-    EXPECT_EQ(g_teamCommandTable[1], nullptr);   // the team's own text command
+    EXPECT_EQ(g_teamCommandTable[1], ScriptTeam_ShowText);   // the team's own text command
     for (int slot : {21, 43, 52, 53, 57, 63}) EXPECT_EQ(g_unitCommandTable[slot], ScriptGeneral_ReturnZero) << slot;
     for (int slot : {1, 12, 16, 17, 18, 19, 20, 24}) EXPECT_EQ(g_structureCommandTable[slot], ScriptGeneral_ReturnZero) << slot;
     for (int slot = 25; slot < SCRIPT_COMMAND_SLOTS; slot++) EXPECT_EQ(g_structureCommandTable[slot], nullptr) << slot;

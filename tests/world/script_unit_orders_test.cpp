@@ -3,6 +3,7 @@
 // them and run inside assembled unit programs.
 #include "frame/game.h"
 #include "frame/timer.h"
+#include "tests/world/unit_call.h"
 #include "tools/scriptasm.h"
 #include "tools/world_fixture.h"
 #include "world/index.h"
@@ -26,32 +27,6 @@ enum Slot {
     RESET_ACTION = 10, ROUTE_STEP = 12, MOVE_STRAIGHT = 22, SET_COURSE_TO = 25, HALT = 26,
     CHANGE_SPEED = 27, RANDOM_TILE_NEAR = 48, ASSIGN_TARGET = 58,
 };
-
-// Runs the slot for the unit as its own script would.
-uint16_t Call(Unit *u, int slot, std::initializer_list<uint16_t> args = {})
-{
-    g_scriptUnit = u;
-    g_scriptObject = &u->o;
-    bool balanced = false;
-    uint16_t result = ScriptAsm_CallCommand(g_unitCommandTable, slot, &u->o.script, args, &balanced);
-    EXPECT_TRUE(balanced) << "slot " << slot;
-    return result;
-}
-
-EncodedIndex TileAt(int x, int y)
-{
-    return Index_Make(WorldFixture_Tile(x, y), INDEX_TILE);
-}
-
-EncodedIndex IndexOf(const Unit *u)
-{
-    return static_cast<EncodedIndex>(0x4000 | u->o.index);
-}
-
-EncodedIndex IndexOf(const Structure *s)
-{
-    return static_cast<EncodedIndex>(0x8000 | s->o.index);
-}
 
 WorldPos Centre(int x, int y)
 {
@@ -79,6 +54,16 @@ TEST(UnitCommandTable, SlotsHoldTheirCommands) {
         {52, ScriptGeneral_ReturnZero}, {53, ScriptGeneral_ReturnZero}, {56, ScriptGeneral_GetUnitOrientation},
         {57, ScriptGeneral_ReturnZero}, {58, ScriptUnit_AssignTarget}, {59, ScriptGeneral_IsBadIndex},
         {60, ScriptGeneral_DelayRandom}, {62, ScriptGeneral_DistanceToEdge}, {63, ScriptGeneral_ReturnZero},
+        {4, ScriptUnit_StartTileAnimation}, {8, ScriptUnit_ShootAtTarget}, {11, ScriptUnit_StartBlinking},
+        {14, ScriptUnit_Explode}, {15, ScriptUnit_FinishDeath}, {18, ScriptUnit_BlastArea},
+        {19, ScriptUnit_SetFrame}, {28, ScriptUnit_FindBestTarget}, {29, ScriptUnit_ScoreTarget},
+        {33, ScriptUnit_EjectSoldier}, {49, ScriptUnit_IdleAnimate}, {54, ScriptUnit_FindPrey},
+        {61, ScriptUnit_AimAtTarget},
+        {9, ScriptUnit_DeployAsYard}, {20, ScriptUnit_UnloadCargo}, {30, ScriptUnit_ClaimFreeStructure},
+        {31, ScriptUnit_IsCarrying}, {32, ScriptUnit_GetLoad}, {34, ScriptUnit_PickUpCargo},
+        {35, ScriptUnit_RequestTransport}, {36, ScriptUnit_CancelTransport}, {37, ScriptUnit_FindVacantStructure},
+        {39, ScriptUnit_ReportMessage}, {40, ScriptUnit_UncoverAround}, {42, ScriptUnit_HarvestSpice},
+        {47, ScriptUnit_CheckDropPoint}, {51, ScriptUnit_GoToFreeStructure}, {55, ScriptUnit_VerifyPartner},
     };
     for (const auto &s : slots) EXPECT_EQ(g_unitCommandTable[s.slot], s.command) << "slot " << s.slot;
 }
@@ -353,34 +338,13 @@ TEST(UnitMoveStraight, SpeedDelayAndSlide) {
     EXPECT_EQ(u->o.script.delay, 0);
 }
 
-namespace {
-
-// A unit program of one entry for every type, over the real command table.
-struct UnitProgram {
-    std::unique_ptr<ScriptImage> image;
-    ScriptProgram *saved = g_unitScript;
-    explicit UnitProgram(const char *text)
-    {
-        std::string source;
-        for (int t = 0; t < UNIT_MAX; t++) source += ".entry " + std::to_string(t) + " start\n";
-        source += text;
-        ScriptSource assembled;
-        std::string error;
-        EXPECT_TRUE(ScriptAsm_Assemble(source, &assembled, &error)) << error;
-        image = std::make_unique<ScriptImage>(assembled, g_unitCommandTable);
-        g_unitScript = &image->program;
-    }
-    ~UnitProgram() { g_unitScript = saved; }
-};
-
-} // namespace
-
 // The straight move asks for itself again until it arrives, whether the
 // call is one code word or two.
 TEST(UnitMoveStraight, RepeatsItsOwnCall) {
     for (const char *call : {"CALL 22", "OPLONG 14 22"}) {
         std::string text = std::string("start:\n") + call + "\nSETRET 99\ndone:\nJUMP done\n";
         UnitProgram program(text.c_str());
+        ASSERT_EQ(program.error, "");
         WorldFixture_Reset(0);
         Unit *u = WorldFixture_Unit(UNIT_TRIKE, 0, 20, 20, 64);
         ASSERT_NE(u, nullptr);
@@ -424,6 +388,7 @@ arrived:
 done:
     JUMP done
 )");
+    ASSERT_EQ(program.error, "");
     WorldFixture_Reset(0);
     WorldFixture_Paint(22, 19, {"#", "#", "#"});
     Unit *u = WorldFixture_Unit(UNIT_TRIKE, 0, 20, 20, 0);

@@ -7,10 +7,16 @@
 
 int16_t g_soundLastFeedback = -1;
 int16_t g_soundLastVoice = -1;
+int16_t g_soundLastAtTile = -1;
+uint32_t g_soundLastAtTilePosition;
 
 void Music_PlayById(uint16_t) {}
 void Music_PlayStartupJingle() {}
-void Sound_PlayAtTile(uint16_t, uint32_t) {}
+void Sound_PlayAtTile(uint16_t soundId, uint32_t position)
+{
+    g_soundLastAtTile = static_cast<int16_t>(soundId);
+    g_soundLastAtTilePosition = position;
+}
 void Sound_PlayEffect(int16_t) {}
 void Sound_LoadVoiceSet(uint16_t) {}
 void Sound_FreeVoices() {}

@@ -1,5 +1,6 @@
 #include "frame/game.h"
 #include "gui/factory.h"
+#include "tools/gamescreen_fixture.h"
 #include "tools/structure_fixture.h"
 #include "world/house.h"
 #include "world/random.h"
@@ -162,12 +163,13 @@ TEST(StructureFactory, StarportOfferCountsWhatCouldBeReserved) {
 }
 
 TEST(StructureFactory, StarportOrdersChainUnitsAndSellOut) {
+    GameScreenFiles files;   // leaving the window repaints the game screen
     StructureFixture_Reset();
     House *h = House_PoolGet(0);
     Structure *port = Unplaced(STRUCTURE_STARPORT, 0);
     g_starportStock[UNIT_QUAD] = 2;
     g_factoryItems[0] = FactoryItem{UNIT_QUAD, 2, 180, 0, &g_unitTypeInfo[UNIT_QUAD].o};
-    g_factoryStandinResult = 1;
+    g_fixtureFactoryAnswer = 1;
     EXPECT_TRUE(Structure_StartProduction(port, PRODUCTION_WINDOW));
     EXPECT_EQ(g_starportStock[UNIT_QUAD], -1);
     EXPECT_EQ(g_factoryItems[0].ordered, 0);
@@ -192,19 +194,20 @@ TEST(StructureFactory, StarportOrdersChainUnitsAndSellOut) {
 }
 
 TEST(StructureFactory, WindowAnswers) {
+    GameScreenFiles files;   // leaving the window repaints the game screen
     StructureFixture_Reset();
     g_campaignId = 3;
     Structure *s = Unplaced(STRUCTURE_HEAVY_FACTORY, 0);
     House_PoolGet(0)->ownedTypes = 0xFFFFFFFF;
     s->upgradePoints = 100;
-    g_factoryStandinResult = 0;
+    g_fixtureFactoryAnswer = 0;
     EXPECT_FALSE(Structure_StartProduction(s, PRODUCTION_WINDOW));
     EXPECT_EQ(s->o.linkedIndex, 0xFF);
-    g_factoryStandinResult = 2;
+    g_fixtureFactoryAnswer = 2;
     EXPECT_FALSE(Structure_StartProduction(s, PRODUCTION_WINDOW));
     EXPECT_TRUE(s->o.flags.upgrading);
     s->o.flags.upgrading = 0;
-    g_factoryStandinResult = 1;
+    g_fixtureFactoryAnswer = 1;
     g_factoryItems[0] = FactoryItem{UNIT_TANK, 1, 300, 0, &g_unitTypeInfo[UNIT_TANK].o};
     EXPECT_TRUE(Structure_StartProduction(s, PRODUCTION_WINDOW));
     EXPECT_EQ(s->objectType, UNIT_TANK);

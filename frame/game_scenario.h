@@ -1,0 +1,11 @@
+// Loading a scenario into a reset world, and the run-time state derived from
+// the loaded records (after a scenario or a saved game).
+#pragma once
+
+#include <cstdint>
+
+void Game_ResetWorld();
+// On a scenario that cannot be loaded: "No more scenarios!" and the end of
+// the program with status 0.
+void Game_LoadScenario(uint8_t houseId, uint16_t scenarioId);
+void Game_PrepareWorld();
