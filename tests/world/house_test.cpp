@@ -185,6 +185,8 @@ TEST(House, RadarAnimationRunsForwardOnAndBackwardOff) {
     h->ownedTypes = 1u << STRUCTURE_OUTPOST;
     h->powerOutput = 10;
     h->powerUsage = 5;
+    // Without a map scale the minimap drawn after the animation plots nothing.
+    g_scenario.mapScale = 0xFFFF;
 
     // The last frame shown stays on the display: 3 going on, 1 going off.
     const uint8_t *display = GFX_GetScreenBuffer(0);
@@ -199,6 +201,7 @@ TEST(House, RadarAnimationRunsForwardOnAndBackwardOff) {
     EXPECT_FALSE(h->flags.radarOn);
     EXPECT_EQ(g_soundLastFeedback, 29);
     EXPECT_EQ(display[136 * SCREEN_WIDTH + 256], 11);
+    g_scenario.mapScale = 0;
     File_Uninit();
 }
 
