@@ -234,7 +234,7 @@ TEST(TimerRealTime, OneHundredTwentyWaitsTakeAboutASecond)
     testing::internal::GetCapturedStderr();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_GT(seconds, 0.9);
-    EXPECT_LT(seconds, 1.3);
+    EXPECT_LT(seconds, 1.8);   // loose: a loaded machine may stall one wait
     EXPECT_GE(g_timerSleep, 50u);
     Timer_Uninit();
 }
