@@ -26,19 +26,19 @@ constexpr uint8_t VOC_BLOCK_SOUND = 1;
 
 static KaiSpec Dsp_Spec(uint32_t bits, uint32_t rate, uint32_t channels, uint32_t bufferSize, KaiFillCallback callback)
 {
-    KaiSpec spec{};
-    spec.deviceIndex = 0;
-    spec.type = 0;
-    spec.bitsPerSample = bits;
-    spec.samplingRate = rate;
-    spec.dataFormat = 0;
-    spec.channels = channels;
-    spec.numBuffers = 2;
-    spec.bufferSize = bufferSize;
-    spec.shareable = 1;
-    spec.callback = callback;
-    spec.callbackData = nullptr;
-    return spec;
+    KaiSpec request{};
+    request.deviceIndex = 0;
+    request.type = 0;
+    request.bitsPerSample = bits;
+    request.samplingRate = rate;
+    request.dataFormat = 0;
+    request.channels = channels;
+    request.numBuffers = 2;
+    request.bufferSize = bufferSize;
+    request.shareable = 1;
+    request.callback = callback;
+    request.callbackData = nullptr;
+    return request;
 }
 
 static void Dsp_ResetVoice()
@@ -52,18 +52,18 @@ static void Dsp_ResetVoice()
 uint8_t Dsp_Open()
 {
     if (!Driver_IsRegistered(Driver_Get(DRIVER_MUSIC))) {
-        KaiSpec spec = Dsp_Spec(16, 22050, 2, 2048, Dsp_FillSilence);
+        KaiSpec request = Dsp_Spec(16, 22050, 2, 2048, Dsp_FillSilence);
         if (kaiInit(0) != 0) {
             Log_Error("kaiInit() failed!\n");
             return 0;
         }
-        if (kaiEnableSoftMixer(1, &spec) != 0) {
+        if (kaiEnableSoftMixer(1, &request) != 0) {
             Log_Error("kaiInit() failed!\n");
             kaiDone();
             return 0;
         }
         KaiSpec obtained{};
-        if (kaiOpen(&spec, &obtained, &s_silentStream) == 0) {
+        if (kaiOpen(&request, &obtained, &s_silentStream) == 0) {
             kaiPlay(s_silentStream);
         } else {
             s_silentStream = 0;
@@ -132,9 +132,9 @@ void Dsp_PlayVoc(const uint8_t *image, size_t size)
     if (count > 0) std::memcpy(s_voiceSamples, samples.data(), count);
     s_voiceBytesLeft = count;
 
-    KaiSpec spec = Dsp_Spec(8, Dsp_VoiceRate(timeConstant), 1, 512, Dsp_FillVoice);
+    KaiSpec request = Dsp_Spec(8, Dsp_VoiceRate(timeConstant), 1, 512, Dsp_FillVoice);
     KaiSpec obtained{};
-    if (kaiOpen(&spec, &obtained, &s_voiceStream) != 0) {
+    if (kaiOpen(&request, &obtained, &s_voiceStream) != 0) {
         Log_Error("kaiMixerStreamOpen() failed!\n");
         Dsp_ResetVoice();
         return;

@@ -72,32 +72,32 @@ uint8_t MT32_Open()
         return 0;
     }
 
-    KaiSpec spec{};
-    spec.deviceIndex = 0;
-    spec.type = 0;
-    spec.bitsPerSample = 16;
-    spec.samplingRate = mt32emu_get_actual_stereo_output_samplerate(s_mt32Context);
-    spec.dataFormat = 0;
-    spec.channels = 2;
-    spec.numBuffers = 2;
-    spec.bufferSize = 2048;
-    spec.shareable = 0;
-    spec.callback = MT32_FillStream;
-    spec.callbackData = nullptr;
+    KaiSpec request{};
+    request.deviceIndex = 0;
+    request.type = 0;
+    request.bitsPerSample = 16;
+    request.samplingRate = mt32emu_get_actual_stereo_output_samplerate(s_mt32Context);
+    request.dataFormat = 0;
+    request.channels = 2;
+    request.numBuffers = 2;
+    request.bufferSize = 2048;
+    request.shareable = 0;
+    request.callback = MT32_FillStream;
+    request.callbackData = nullptr;
 
     if (kaiInit(0) != 0) {
         Log_Error("Munt is compiled for KAI : KAI init failed\n");
         MT32_FreeContext(true);
         return 0;
     }
-    if (kaiEnableSoftMixer(1, &spec) != 0) {
+    if (kaiEnableSoftMixer(1, &request) != 0) {
         Log_Error("Munt is compiled for KAI : KAI init failed\n");
         kaiDone();
         MT32_FreeContext(true);
         return 0;
     }
     KaiSpec obtained{};
-    if (kaiOpen(&spec, &obtained, &s_mt32Stream) != 0) {
+    if (kaiOpen(&request, &obtained, &s_mt32Stream) != 0) {
         Log_Error("Munt: kaiOpen() failed\n");
         s_mt32Stream = 0;
         kaiDone();

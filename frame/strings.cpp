@@ -276,32 +276,32 @@ static bool String_ReadNumber(const char **p, int *value)
 }
 
 // Parses the conversion after a '%'; false for anything outside the accepted set.
-static bool String_ParseSpec(const char **p, FormatSpec *spec)
+static bool String_ParseSpec(const char **p, FormatSpec *conv)
 {
     size_t flagCount = 0;
     while (**p != '\0' && strchr("-+ #0", **p) != nullptr) {
-        if (flagCount == sizeof(spec->flags) - 1) return false;
-        spec->flags[flagCount++] = *(*p)++;
+        if (flagCount == sizeof(conv->flags) - 1) return false;
+        conv->flags[flagCount++] = *(*p)++;
     }
-    spec->flags[flagCount] = '\0';
+    conv->flags[flagCount] = '\0';
 
-    if (**p >= '0' && **p <= '9' && !String_ReadNumber(p, &spec->width)) return false;
+    if (**p >= '0' && **p <= '9' && !String_ReadNumber(p, &conv->width)) return false;
     if (**p == '.') {
         (*p)++;
-        if (!String_ReadNumber(p, &spec->precision)) return false;
+        if (!String_ReadNumber(p, &conv->precision)) return false;
     }
-    if (**p == 'h') { spec->length = -1; (*p)++; if (**p == 'h') { spec->length = -2; (*p)++; } }
-    else if (**p == 'l') { spec->length = 1; (*p)++; if (**p == 'l') { spec->length = 2; (*p)++; } }
+    if (**p == 'h') { conv->length = -1; (*p)++; if (**p == 'h') { conv->length = -2; (*p)++; } }
+    else if (**p == 'l') { conv->length = 1; (*p)++; if (**p == 'l') { conv->length = 2; (*p)++; } }
 
-    spec->conversion = **p;
-    if (spec->conversion == '\0' || strchr("diuxXocs", spec->conversion) == nullptr) return false;
+    conv->conversion = **p;
+    if (conv->conversion == '\0' || strchr("diuxXocs", conv->conversion) == nullptr) return false;
     (*p)++;
 
-    const bool numeric = strchr("diuxXo", spec->conversion) != nullptr;
+    const bool numeric = strchr("diuxXo", conv->conversion) != nullptr;
     // Combinations whose printf behaviour is undefined are refused too.
-    if (strchr(spec->flags, '#') != nullptr && strchr("xXo", spec->conversion) == nullptr) return false;
-    if (!numeric && (spec->length != 0 || strchr(spec->flags, '0') != nullptr)) return false;
-    if (spec->conversion == 'c' && spec->precision >= 0) return false;
+    if (strchr(conv->flags, '#') != nullptr && strchr("xXo", conv->conversion) == nullptr) return false;
+    if (!numeric && (conv->length != 0 || strchr(conv->flags, '0') != nullptr)) return false;
+    if (conv->conversion == 'c' && conv->precision >= 0) return false;
     return true;
 }
 
@@ -346,9 +346,9 @@ int String_Format(char *dest, size_t size, const char *text, std::span<const For
             continue;
         }
         p++;
-        FormatSpec spec;
-        const bool parsed = String_ParseSpec(&p, &spec);
-        const bool wantsText = spec.conversion == 's';
+        FormatSpec conv;
+        const bool parsed = String_ParseSpec(&p, &conv);
+        const bool wantsText = conv.conversion == 's';
         if (!parsed || used >= args.size() || (args[used].kind == FormatArg::TEXT) != wantsText) {
             Log_Warning("Refused to format \"%s\": conversion %zu has no matching argument.\n", text, used + 1);
             dest[0] = '\0';
@@ -359,24 +359,24 @@ int String_Format(char *dest, size_t size, const char *text, std::span<const For
         // The conversion is rebuilt from checked parts; the data text itself
         // never reaches printf as a format.
         char format[32];
-        int n = snprintf(format, sizeof(format), "%%%s", spec.flags);
-        if (spec.width >= 0) n += snprintf(format + n, sizeof(format) - n, "%d", spec.width);
-        if (spec.precision >= 0) n += snprintf(format + n, sizeof(format) - n, ".%d", spec.precision);
+        int n = snprintf(format, sizeof(format), "%%%s", conv.flags);
+        if (conv.width >= 0) n += snprintf(format + n, sizeof(format) - n, "%d", conv.width);
+        if (conv.precision >= 0) n += snprintf(format + n, sizeof(format) - n, ".%d", conv.precision);
 
         char *at = dest + out;
         const size_t room = size - out;
         if (wantsText) {
             snprintf(format + n, sizeof(format) - n, "s");
             append(snprintf(at, room, format, arg.text != nullptr ? arg.text : ""));
-        } else if (spec.conversion == 'c') {
+        } else if (conv.conversion == 'c') {
             snprintf(format + n, sizeof(format) - n, "c");
             append(snprintf(at, room, format, static_cast<int>(static_cast<uint8_t>(arg.number))));
         } else {
-            snprintf(format + n, sizeof(format) - n, "ll%c", spec.conversion);
-            if (spec.conversion == 'd' || spec.conversion == 'i') {
-                append(snprintf(at, room, format, String_SignedOf(spec.length, arg.number)));
+            snprintf(format + n, sizeof(format) - n, "ll%c", conv.conversion);
+            if (conv.conversion == 'd' || conv.conversion == 'i') {
+                append(snprintf(at, room, format, String_SignedOf(conv.length, arg.number)));
             } else {
-                append(snprintf(at, room, format, String_UnsignedOf(spec.length, arg.number)));
+                append(snprintf(at, room, format, String_UnsignedOf(conv.length, arg.number)));
             }
         }
     }

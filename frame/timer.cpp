@@ -48,10 +48,10 @@ static bool Timer_FdStart()
 {
     s_timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (s_timerFd < 0) return false;
-    itimerspec spec = {};
-    spec.it_interval.tv_nsec = TIMER_PERIOD_US * 1000;
-    spec.it_value.tv_nsec = TIMER_PERIOD_US * 1000;
-    if (timerfd_settime(s_timerFd, 0, &spec, nullptr) != 0) {
+    itimerspec conv = {};
+    conv.it_interval.tv_nsec = TIMER_PERIOD_US * 1000;
+    conv.it_value.tv_nsec = TIMER_PERIOD_US * 1000;
+    if (timerfd_settime(s_timerFd, 0, &conv, nullptr) != 0) {
         close(s_timerFd);
         s_timerFd = -1;
         return false;

@@ -46,23 +46,23 @@ uint32_t kaiInit(uint32_t)
     return 0;
 }
 
-uint32_t kaiEnableSoftMixer(uint32_t enable, const KaiSpec *spec)
+uint32_t kaiEnableSoftMixer(uint32_t enable, const KaiSpec *request)
 {
-    if (s_kaiInitCount == 0 || enable == 0 || spec == nullptr) return 1;
+    if (s_kaiInitCount == 0 || enable == 0 || request == nullptr) return 1;
     // The first format stays for the kit's whole life.
     if (s_kaiDevice != 0) return 0;
-    if (spec->samplingRate == 0 || spec->samplingRate > INT32_MAX || spec->channels < 1 || spec->channels > 2) return 1;
+    if (request->samplingRate == 0 || request->samplingRate > INT32_MAX || request->channels < 1 || request->channels > 2) return 1;
 
     SDL_AudioSpec want{};
-    want.freq = static_cast<int>(spec->samplingRate);
+    want.freq = static_cast<int>(request->samplingRate);
     want.format = AUDIO_S16SYS;
-    want.channels = static_cast<Uint8>(spec->channels);
-    uint32_t samples = spec->bufferSize / 4;
+    want.channels = static_cast<Uint8>(request->channels);
+    uint32_t samples = request->bufferSize / 4;
     if (samples < 64) samples = 64;
     if (samples > 8192) samples = 8192;
     want.samples = static_cast<Uint16>(samples);
     want.callback = Kai_DeviceCallback;
-    KaiMix_SetFormat(spec->samplingRate, spec->channels);
+    KaiMix_SetFormat(request->samplingRate, request->channels);
     SDL_AudioSpec have{};
     s_kaiDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (s_kaiDevice == 0) {

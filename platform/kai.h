@@ -32,7 +32,7 @@ constexpr uint32_t KAI_STATUS_PLAYING = 1;
 
 // All results: 0 = success. Handles are never 0 and never reused.
 uint32_t kaiInit(uint32_t mode);
-uint32_t kaiEnableSoftMixer(uint32_t enable, const KaiSpec *spec);
+uint32_t kaiEnableSoftMixer(uint32_t enable, const KaiSpec *request);
 uint32_t kaiOpen(const KaiSpec *wanted, KaiSpec *obtained, uint32_t *handle);
 uint32_t kaiPlay(uint32_t handle);
 uint32_t kaiStatus(uint32_t handle);

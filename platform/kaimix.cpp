@@ -15,7 +15,7 @@ enum : uint8_t { STREAM_PAUSED, STREAM_PLAYING, STREAM_ENDING, STREAM_ENDED };
 struct MixStream {
     uint32_t handle;              // 0 = free entry
     uint8_t state;
-    KaiSpec spec;
+    KaiSpec request;
     SDL_AudioStream *convert;     // stream format -> output format
     uint8_t *fill;                // one callback buffer
     uint64_t framesIn;            // source frames handed to the converter
@@ -93,14 +93,14 @@ void KaiMix_Reset()
     s_mixChannels = 0;
 }
 
-uint32_t KaiMix_Open(const KaiSpec *spec, uint32_t *handle)
+uint32_t KaiMix_Open(const KaiSpec *request, uint32_t *handle)
 {
-    if (spec == nullptr || handle == nullptr || spec->callback == nullptr) return 1;
-    if (spec->bitsPerSample != 8 && spec->bitsPerSample != 16) return 1;
-    if (spec->channels < 1 || spec->channels > 2) return 1;
-    if (spec->samplingRate == 0 || spec->samplingRate > INT32_MAX) return 1;
-    const uint32_t frameBytes = spec->channels * spec->bitsPerSample / 8;
-    if (spec->bufferSize < frameBytes || spec->bufferSize > KAIMIX_MAX_BUFFER) return 1;
+    if (request == nullptr || handle == nullptr || request->callback == nullptr) return 1;
+    if (request->bitsPerSample != 8 && request->bitsPerSample != 16) return 1;
+    if (request->channels < 1 || request->channels > 2) return 1;
+    if (request->samplingRate == 0 || request->samplingRate > INT32_MAX) return 1;
+    const uint32_t frameBytes = request->channels * request->bitsPerSample / 8;
+    if (request->bufferSize < frameBytes || request->bufferSize > KAIMIX_MAX_BUFFER) return 1;
 
     uint32_t rate, channels;
     {
@@ -112,20 +112,20 @@ uint32_t KaiMix_Open(const KaiSpec *spec, uint32_t *handle)
 
     // The converter is made and run once here, outside the lock, so that its
     // queue and work buffers are grown before the audio thread uses it.
-    const SDL_AudioFormat format = spec->bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16SYS;
-    SDL_AudioStream *convert = SDL_NewAudioStream(format, static_cast<Uint8>(spec->channels), static_cast<int>(spec->samplingRate),
+    const SDL_AudioFormat format = request->bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16SYS;
+    SDL_AudioStream *convert = SDL_NewAudioStream(format, static_cast<Uint8>(request->channels), static_cast<int>(request->samplingRate),
                                                   AUDIO_S16SYS, static_cast<Uint8>(channels), static_cast<int>(rate));
     if (convert == nullptr) {
         Log_Error("SDL_NewAudioStream failed: %s\n", SDL_GetError());
         return 1;
     }
-    uint8_t *fill = new (std::nothrow) uint8_t[spec->bufferSize];
+    uint8_t *fill = new (std::nothrow) uint8_t[request->bufferSize];
     if (fill == nullptr) {
         SDL_FreeAudioStream(convert);
         return 1;
     }
-    std::memset(fill, spec->bitsPerSample == 8 ? 0x80 : 0, spec->bufferSize);
-    const uint32_t whole = spec->bufferSize - spec->bufferSize % frameBytes;
+    std::memset(fill, request->bitsPerSample == 8 ? 0x80 : 0, request->bufferSize);
+    const uint32_t whole = request->bufferSize - request->bufferSize % frameBytes;
     int16_t scratch[2048];
     SDL_AudioStreamPut(convert, fill, static_cast<int>(whole));
     SDL_AudioStreamFlush(convert);
@@ -145,7 +145,7 @@ uint32_t KaiMix_Open(const KaiSpec *spec, uint32_t *handle)
     if (++s_mixLastHandle == 0) s_mixLastHandle = 1;
     s->handle = s_mixLastHandle;
     s->state = STREAM_PAUSED;
-    s->spec = *spec;
+    s->request = *request;
     s->convert = convert;
     s->fill = fill;
     *handle = s->handle;
@@ -181,7 +181,7 @@ void KaiMix_Close(uint32_t handle)
 // the output that the source's frames make is mixed.
 static void KaiMix_AddStream(MixStream *s, uint32_t samples)
 {
-    const uint32_t frameBytes = s->spec.channels * s->spec.bitsPerSample / 8;
+    const uint32_t frameBytes = s->request.channels * s->request.bitsPerSample / 8;
     const uint32_t outFrameBytes = 2 * s_mixChannels;
     uint32_t done = 0;
     int fills = 0;
@@ -202,20 +202,20 @@ static void KaiMix_AddStream(MixStream *s, uint32_t samples)
             continue;
         }
         if (fills++ >= MAX_FILLS_PER_CHUNK) break;
-        const uint32_t whole = s->spec.bufferSize - s->spec.bufferSize % frameBytes;
+        const uint32_t whole = s->request.bufferSize - s->request.bufferSize % frameBytes;
         if (s->state == STREAM_ENDING) {
-            std::memset(s->fill, s->spec.bitsPerSample == 8 ? 0x80 : 0, s->spec.bufferSize);
+            std::memset(s->fill, s->request.bitsPerSample == 8 ? 0x80 : 0, s->request.bufferSize);
             SDL_AudioStreamPut(s->convert, s->fill, static_cast<int>(whole));
             continue;
         }
-        uint32_t filled = s->spec.callback(s->spec.callbackData, s->fill, s->spec.bufferSize);
-        if (filled > s->spec.bufferSize) filled = s->spec.bufferSize;
+        uint32_t filled = s->request.callback(s->request.callbackData, s->fill, s->request.bufferSize);
+        if (filled > s->request.bufferSize) filled = s->request.bufferSize;
         const uint32_t filledWhole = filled - filled % frameBytes;
         if (filledWhole > 0) SDL_AudioStreamPut(s->convert, s->fill, static_cast<int>(filledWhole));
         s->framesIn += filledWhole / frameBytes;
-        if (filled < s->spec.bufferSize) {
+        if (filled < s->request.bufferSize) {
             s->state = STREAM_ENDING;
-            s->framesEnd = s->framesIn * s_mixRate / s->spec.samplingRate;
+            s->framesEnd = s->framesIn * s_mixRate / s->request.samplingRate;
         }
     }
     if (s->state == STREAM_ENDING && s->framesOut >= s->framesEnd) s->state = STREAM_ENDED;

@@ -22,7 +22,7 @@ void KaiMix_Reset();
 
 // 0 and the new handle (paused) on success; non-zero for a format the core
 // cannot convert, a full table or no output format.
-uint32_t KaiMix_Open(const KaiSpec *spec, uint32_t *handle);
+uint32_t KaiMix_Open(const KaiSpec *request, uint32_t *handle);
 void KaiMix_Play(uint32_t handle);
 uint32_t KaiMix_Status(uint32_t handle);
 void KaiMix_Close(uint32_t handle);

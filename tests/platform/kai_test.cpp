@@ -57,15 +57,15 @@ bool CallsStayAt(int count)
 TEST(Kai, StreamsPlayOnTheDeviceUntilCloseAndTheLastDone) {
     ASSERT_EQ(kaiInit(0), 0u);
     ASSERT_EQ(kaiInit(0), 0u);                    // counted
-    const KaiSpec spec = StereoSpec(22050);
-    ASSERT_EQ(kaiEnableSoftMixer(1, &spec), 0u);
+    const KaiSpec request = StereoSpec(22050);
+    ASSERT_EQ(kaiEnableSoftMixer(1, &request), 0u);
     const KaiSpec other = StereoSpec(32000);
     EXPECT_EQ(kaiEnableSoftMixer(1, &other), 0u);  // keeps the first format
     EXPECT_EQ(KaiMix_Rate(), 22050u);
 
     uint32_t a = 0, b = 0;
     KaiSpec obtained{};
-    ASSERT_EQ(kaiOpen(&spec, &obtained, &a), 0u);
+    ASSERT_EQ(kaiOpen(&request, &obtained, &a), 0u);
     EXPECT_EQ(obtained.silence, 0);
     EXPECT_TRUE(CallsStayAt(0));                   // no callback before play
     kaiPlay(a);
@@ -75,7 +75,7 @@ TEST(Kai, StreamsPlayOnTheDeviceUntilCloseAndTheLastDone) {
     EXPECT_EQ(kaiStatus(a), 0u);
     EXPECT_TRUE(CallsStayAt(s_calls.load()));
 
-    ASSERT_EQ(kaiOpen(&spec, &obtained, &b), 0u);
+    ASSERT_EQ(kaiOpen(&request, &obtained, &b), 0u);
     kaiPlay(b);
     ASSERT_TRUE(WaitForCalls(s_calls.load() + 3));
     kaiDone();                                     // one init still outstanding
@@ -86,14 +86,14 @@ TEST(Kai, StreamsPlayOnTheDeviceUntilCloseAndTheLastDone) {
     EXPECT_EQ(KaiMix_Rate(), 0u);
     kaiClose(b);                                   // after the last done: nothing
     kaiDone();                                     // nothing outstanding: nothing
-    EXPECT_NE(kaiOpen(&spec, &obtained, &a), 0u);
+    EXPECT_NE(kaiOpen(&request, &obtained, &a), 0u);
 }
 
 TEST(Kai, EightBitStreamGetsItsSilenceValue) {
     ASSERT_EQ(kaiInit(0), 0u);
-    const KaiSpec spec = StereoSpec(22050);
-    ASSERT_EQ(kaiEnableSoftMixer(1, &spec), 0u);
-    KaiSpec voice = spec;
+    const KaiSpec request = StereoSpec(22050);
+    ASSERT_EQ(kaiEnableSoftMixer(1, &request), 0u);
+    KaiSpec voice = request;
     voice.bitsPerSample = 8;
     voice.channels = 1;
     voice.bufferSize = 512;
@@ -109,7 +109,7 @@ TEST(Kai, AnUnknownAudioDriverFailsInit) {
     testing::internal::CaptureStderr();
     EXPECT_NE(kaiInit(0), 0u);
     testing::internal::GetCapturedStderr();
-    const KaiSpec spec = StereoSpec(22050);
-    EXPECT_NE(kaiEnableSoftMixer(1, &spec), 0u);
+    const KaiSpec request = StereoSpec(22050);
+    EXPECT_NE(kaiEnableSoftMixer(1, &request), 0u);
     kaiDone();                                     // unbalanced: does nothing
 }

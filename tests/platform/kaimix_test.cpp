@@ -29,7 +29,7 @@ uint32_t FillConstant(void *data, uint8_t *buffer, uint32_t size)
     return n;
 }
 
-KaiSpec Spec(uint32_t bits, uint32_t rate, uint32_t channels, uint32_t bufferSize, KaiFillCallback cb, void *data)
+KaiSpec StreamRequest(uint32_t bits, uint32_t rate, uint32_t channels, uint32_t bufferSize, KaiFillCallback cb, void *data)
 {
     KaiSpec s{};
     s.bitsPerSample = bits;
@@ -42,10 +42,10 @@ KaiSpec Spec(uint32_t bits, uint32_t rate, uint32_t channels, uint32_t bufferSiz
     return s;
 }
 
-uint32_t OpenPlaying(const KaiSpec &spec)
+uint32_t OpenPlaying(const KaiSpec &request)
 {
     uint32_t handle = 0;
-    EXPECT_EQ(KaiMix_Open(&spec, &handle), 0u);
+    EXPECT_EQ(KaiMix_Open(&request, &handle), 0u);
     EXPECT_NE(handle, 0u);
     KaiMix_Play(handle);
     return handle;
@@ -60,8 +60,8 @@ TEST(KaiMix, TwoStreamsAreSummedAndClippedTo16Bits) {
     for (const Case &c : cases) {
         KaiMix_SetFormat(22050, 2);
         ConstantSource a{c.a}, b{c.b};
-        OpenPlaying(Spec(16, 22050, 2, 2048, FillConstant, &a));
-        OpenPlaying(Spec(16, 22050, 2, 2048, FillConstant, &b));
+        OpenPlaying(StreamRequest(16, 22050, 2, 2048, FillConstant, &a));
+        OpenPlaying(StreamRequest(16, 22050, 2, 2048, FillConstant, &b));
         std::vector<int16_t> out(2 * 700);
         KaiMix_Mix(out.data(), 700);
         for (int16_t s : out) ASSERT_EQ(s, c.sum) << c.a << " + " << c.b;
@@ -73,9 +73,9 @@ TEST(KaiMix, TwoStreamsAreSummedAndClippedTo16Bits) {
 TEST(KaiMix, StatusIsSetOnlyWhilePlaying) {
     KaiMix_SetFormat(22050, 2);
     ConstantSource src{100};
-    const KaiSpec spec = Spec(16, 22050, 2, 2048, FillConstant, &src);
+    const KaiSpec request = StreamRequest(16, 22050, 2, 2048, FillConstant, &src);
     uint32_t handle = 0;
-    ASSERT_EQ(KaiMix_Open(&spec, &handle), 0u);
+    ASSERT_EQ(KaiMix_Open(&request, &handle), 0u);
     EXPECT_EQ(KaiMix_Status(0), 0u);
     EXPECT_EQ(KaiMix_Status(handle + 1), 0u);
     EXPECT_EQ(KaiMix_Status(handle), 0u);   // opened, not yet played
@@ -92,7 +92,7 @@ TEST(KaiMix, StatusIsSetOnlyWhilePlaying) {
 TEST(KaiMix, ShortFillEndsTheStreamOnceItsLastByteIsMixed) {
     KaiMix_SetFormat(22050, 2);
     ConstantSource src{1234, 2048 + 100};    // one full buffer, then 25 frames
-    const uint32_t handle = OpenPlaying(Spec(16, 22050, 2, 2048, FillConstant, &src));
+    const uint32_t handle = OpenPlaying(StreamRequest(16, 22050, 2, 2048, FillConstant, &src));
     std::vector<int16_t> out(2 * 512);
     KaiMix_Mix(out.data(), 512);
     EXPECT_EQ(KaiMix_Status(handle), KAI_STATUS_PLAYING);
@@ -127,7 +127,7 @@ TEST(KaiMix, EightBitMonoIsWidenedAndResampledToTheOutput) {
     for (const Case &c : cases) {
         KaiMix_SetFormat(22050, 2);
         ByteSource src{200, c.samples};
-        const uint32_t handle = OpenPlaying(Spec(8, c.rate, 1, 512, FillBytes, &src));
+        const uint32_t handle = OpenPlaying(StreamRequest(8, c.rate, 1, 512, FillBytes, &src));
         std::vector<int16_t> out(2 * 8192);
         KaiMix_Mix(out.data(), 8192);
         EXPECT_EQ(KaiMix_Status(handle), 0u) << c.rate;
@@ -145,25 +145,25 @@ TEST(KaiMix, EightBitMonoIsWidenedAndResampledToTheOutput) {
 
 TEST(KaiMix, RefusesWhatItCannotConvert) {
     ConstantSource src;
-    KaiSpec spec = Spec(16, 22050, 2, 2048, FillConstant, &src);
+    KaiSpec request = StreamRequest(16, 22050, 2, 2048, FillConstant, &src);
     uint32_t handle = 0;
-    EXPECT_NE(KaiMix_Open(&spec, &handle), 0u);   // no output format yet
+    EXPECT_NE(KaiMix_Open(&request, &handle), 0u);   // no output format yet
     KaiMix_SetFormat(22050, 2);
     for (auto change : {+[](KaiSpec &s) { s.bitsPerSample = 12; }, +[](KaiSpec &s) { s.channels = 3; },
                         +[](KaiSpec &s) { s.samplingRate = 0; }, +[](KaiSpec &s) { s.bufferSize = 0; },
                         +[](KaiSpec &s) { s.callback = nullptr; }, +[](KaiSpec &s) { s.bufferSize = KAIMIX_MAX_BUFFER + 1; }}) {
-        KaiSpec bad = spec;
+        KaiSpec bad = request;
         change(bad);
         EXPECT_NE(KaiMix_Open(&bad, &handle), 0u);
     }
     std::vector<uint32_t> handles;
     for (int i = 0; i < KAIMIX_MAX_STREAMS; i++) {
-        ASSERT_EQ(KaiMix_Open(&spec, &handle), 0u);
+        ASSERT_EQ(KaiMix_Open(&request, &handle), 0u);
         handles.push_back(handle);
     }
-    EXPECT_NE(KaiMix_Open(&spec, &handle), 0u);   // table full
+    EXPECT_NE(KaiMix_Open(&request, &handle), 0u);   // table full
     KaiMix_Close(handles[3]);
-    ASSERT_EQ(KaiMix_Open(&spec, &handle), 0u);
+    ASSERT_EQ(KaiMix_Open(&request, &handle), 0u);
     EXPECT_GT(handle, handles.back());             // handles are not reused
 }
 
@@ -198,9 +198,9 @@ TEST(KaiMix, CloseOnTheMainThreadStopsCallbacksOnTheMixingThread) {
     for (int i = 0; i < 300; i++) {
         shared.left = 4096;
         shared.filled = 0;
-        KaiSpec spec = Spec(8, 11025 + 1000 * (i % 5), 1, 512, fill, &shared);
+        KaiSpec request = StreamRequest(8, 11025 + 1000 * (i % 5), 1, 512, fill, &shared);
         uint32_t handle = 0;
-        ASSERT_EQ(KaiMix_Open(&spec, &handle), 0u);
+        ASSERT_EQ(KaiMix_Open(&request, &handle), 0u);
         KaiMix_Play(handle);
         if (i % 3 == 0) std::this_thread::yield();
         if (i % 50 == 0) {
