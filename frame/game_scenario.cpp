@@ -10,6 +10,7 @@
 #include "gui/palette.h"
 #include "gui/status.h"
 #include "gui/viewport.h"
+#include "world/explosion.h"
 #include "world/house.h"
 #include "world/map.h"
 #include "world/object.h"
@@ -18,6 +19,7 @@
 #include "world/structure.h"
 #include "world/tables.h"
 #include "world/team.h"
+#include "world/tileanimation.h"
 #include "world/unit.h"
 
 #include <cstring>
@@ -28,6 +30,8 @@ void Game_ResetWorld()
     Structure_PoolClear();
     Team_PoolClear();
     House_PoolClear();
+    TileAnimation_Reset();
+    Explosion_Reset();
 
     memset(g_mapTiles, 0, sizeof(g_mapTiles));
     memset(g_selectionBits, 0, sizeof(g_selectionBits));

@@ -3,6 +3,7 @@
 #include "frame/game.h"
 #include "frame/game_scenario.h"
 #include "tools/world_fixture.h"
+#include "world/explosion.h"
 #include "world/house.h"
 #include "world/map.h"
 #include "world/structure.h"
@@ -43,4 +44,14 @@ TEST(PrepareWorld, StaleMapBitsStarportLinksAndBasePositions) {
     EXPECT_EQ(port2->countdown, 0);
     EXPECT_EQ(House_PoolGet(1)->basePosition, palace->o.position);
     EXPECT_EQ(g_loadInProgress, 0);
+}
+
+TEST(ResetWorld, LeavesNoExplosionOfTheLastScenarioRunning) {
+    WorldFixture_Reset(0);
+    Explosion_Start(1, Tile_PackedToCentre(WorldFixture_Tile(12, 12)));
+    ASSERT_NE(Explosion_Get(0)->program, nullptr);
+
+    Game_ResetWorld();
+
+    for (uint16_t slot = 0; slot < 32; slot++) EXPECT_EQ(Explosion_Get(slot)->program, nullptr) << slot;
 }
