@@ -8,6 +8,7 @@
 #include "frame/strings.h"
 #include "gui/codec.h"
 #include "gui/tiles.h"
+#include "world/house.h"
 #include "world/tables.h"
 
 #include <algorithm>
@@ -242,7 +243,7 @@ void Sprites_PrepareRegionData()
 
     char name[16];
     uint8_t house = g_playerHouseId < HOUSE_MAX ? static_cast<uint8_t>(g_playerHouseId) : 0;
-    snprintf(name, sizeof(name), "REGION%c.INI", g_houseTypeInfo[house].name[0]);
+    snprintf(name, sizeof(name), "REGION%c.INI", House_FileLetter(house));
     g_regionIniText = reinterpret_cast<char *>(buffer + MAP_BYTES);
     g_regionIniText[0] = '\0';
     uint32_t size = 0;

@@ -84,6 +84,11 @@ const char *House_EmblemAnimName(uint8_t index)
     return index < 3 ? names[index] : nullptr;
 }
 
+char House_FileLetter(uint8_t houseId)
+{
+    return houseId < HOUSE_MAX ? static_cast<char>(g_houseTypeInfo[houseId].voiceLetter) : '?';
+}
+
 static uint16_t CapStorage(uint32_t storage)
 {
     return static_cast<uint16_t>(std::min<uint32_t>(storage, 32000));

@@ -64,6 +64,10 @@ uint8_t House_SwitchRadar(uint8_t houseId);
 int8_t House_IndexFromName(const char *name);
 // The emblem animation of houses 0..2 on the house-choice screen, else none.
 const char *House_EmblemAnimName(uint8_t index);
+// The letter that stands for a house in the data files' names ("SCEN%c%03hu.INI",
+// "REGION%c.INI", "ORAVIN%c.CPS" and the like): the house's voice letter, so
+// one data set serves whatever a house is called on screen. '?' for no house.
+char House_FileLetter(uint8_t houseId);
 // Keeps a house's credits within its storage and warns the player about it.
 void House_CheckCredits(House *h);
 void House_Tick();

@@ -397,7 +397,7 @@ bool Scenario_ReadIni(uint16_t number, uint8_t houseId)
     if (houseId > 5) return false;
     g_scenarioId = number;
     char name[16];
-    snprintf(name, sizeof(name), "SCEN%c%03hu.INI", g_houseTypeInfo[houseId].name[0], number);
+    snprintf(name, sizeof(name), "SCEN%c%03hu.INI", House_FileLetter(houseId), number);
     if (!File_Exists(FILE_DIR_DATA, name)) return false;
     char *text = reinterpret_cast<char *>(File_ReadWholeFile(name));
     if (text == nullptr) return false;

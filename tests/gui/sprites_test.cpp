@@ -145,7 +145,7 @@ TEST(Pictures, LoadFromTheDataDirectoryAndPrepareRegions) {
     for (int y = 0; y < 200; y++) for (int x = 0; x < 320; x++) pixels[y * 320 + x] = static_cast<uint8_t>(x + 3 * y);
     tree.write("data/TITLE.CPS", Cps_Write(pixels, 4));
     tree.write("data/RGNCLK.CPS", Cps_Write(pixels, 4));
-    tree.write("data/REGIONB.INI", std::string("[INFO]\r\nTOTAL REGIONS=27\r\n"));
+    tree.write("data/REGIONH.INI", std::string("[INFO]\r\nTOTAL REGIONS=27\r\n"));
     ASSERT_TRUE(File_Init());
     ASSERT_TRUE(TestScreens_Init());
 
@@ -175,7 +175,7 @@ TEST(Pictures, OversizedRegionFilesAndCountsAreRefused) {
     for (const Case &c : cases) {
         TempTree tree;
         tree.write("data/RGNCLK.CPS", Cps_Write(Bytes(64000, 1), 0));
-        tree.write("data/REGIONB.INI", c.ini);
+        tree.write("data/REGIONH.INI", c.ini);
         ASSERT_TRUE(File_Init());
         ASSERT_TRUE(TestScreens_Init());
         Screen_FillCanary(3, 0xA3);
