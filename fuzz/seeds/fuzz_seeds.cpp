@@ -10,6 +10,7 @@
 #include "tools/scriptasm.h"
 #include "tools/settingsfile.h"
 #include "tools/stringfile.h"
+#include "tools/voc.h"
 #include "tools/wsa_writer.h"
 #include "tools/xmidi.h"
 
@@ -203,6 +204,12 @@ inner:  RESERVE 1
     Seed_Write("fuzz_script", 1, Seed_Join({Bytes{3}, ScriptFile_Build(program, {.reversed = true})}));
 }
 
+static void Seed_Voices()
+{
+    Seed_Write("fuzz_voice", 0, Voc_Image(VocBlock{.samples = Voc_SquareWave(300, 20, 40)}));
+    Seed_Write("fuzz_voice", 1, Voc_Image(VocBlock{.type = 2, .samples = Bytes(10, 128)}));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -215,5 +222,6 @@ int main(int argc, char **argv)
     Seed_Images();
     Seed_Sequences();
     Seed_Scripts();
+    Seed_Voices();
     return 0;
 }
