@@ -9,6 +9,8 @@
 #include "tools/temptree.h"
 #include "tools/virtual_timer.h"
 #include "tools/display_script.h"
+#include "world/house.h"
+#include "world/tables.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -251,6 +253,10 @@ TEST(GameMenu, HallOfFameIsTheLastItemWhenItExists)
 TEST(GameMenu, NewGameGoesThroughTheHouseChoiceToTheFirstScenario)
 {
     GameTree dir;
+    // The first scenario of house 2 and the game screen it is shown on.
+    dir.write(std::string("data/SCEN") + House_FileLetter(2) + "001.INI",
+              std::string("[") + g_houseTypeInfo[2].name + "]\r\nBrain=Human\r\n");
+    dir.write("data/SCREEN.CPS", Cps_Write(Bytes(64000, 0), 0));
     g_houseChoiceStandinHouse = 2;
     s_probe = [] { return g_gameMode == 1 && g_playerHouseId == 2 && g_scenarioId == 1 && g_campaignId == 0; };
     ProgramRun run = RunProgram(dir, Keys({SC_ENTER}));
