@@ -54,6 +54,12 @@ struct GameTree : TempTree {
         Bytes palette(768);
         for (size_t i = 0; i < palette.size(); i++) palette[i] = static_cast<uint8_t>((i * 7) & 63);
         write("data/IBM.PAL", palette);
+        // The game screen and a first scenario for each house to choose.
+        write("data/SCREEN.CPS", Cps_Write(Bytes(64000, 0), 0));
+        for (uint8_t house = 0; house < 3; house++) {
+            write(std::string("data/SCEN") + House_FileLetter(house) + "001.INI",
+                  std::string("[") + g_houseTypeInfo[house].name + "]\r\nBrain=Human\r\n");
+        }
     }
     // The string files start-up loads, with the menu's texts and the
     // farewell; without a farewell the table ends before its number.
@@ -253,10 +259,6 @@ TEST(GameMenu, HallOfFameIsTheLastItemWhenItExists)
 TEST(GameMenu, NewGameGoesThroughTheHouseChoiceToTheFirstScenario)
 {
     GameTree dir;
-    // The first scenario of house 2 and the game screen it is shown on.
-    dir.write(std::string("data/SCEN") + House_FileLetter(2) + "001.INI",
-              std::string("[") + g_houseTypeInfo[2].name + "]\r\nBrain=Human\r\n");
-    dir.write("data/SCREEN.CPS", Cps_Write(Bytes(64000, 0), 0));
     g_houseChoiceStandinHouse = 2;
     s_probe = [] { return g_gameMode == 1 && g_playerHouseId == 2 && g_scenarioId == 1 && g_campaignId == 0; };
     ProgramRun run = RunProgram(dir, Keys({SC_ENTER}));
