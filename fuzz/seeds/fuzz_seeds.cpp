@@ -210,6 +210,14 @@ static void Seed_Voices()
     Seed_Write("fuzz_voice", 1, Voc_Image(VocBlock{.type = 2, .samples = Bytes(10, 128)}));
 }
 
+static void Seed_Credits()
+{
+    const std::string text = "\x02" "Produced by\r\x01" "the team\r\r\x03" "Left\x05\x04" "Right\r\r";
+    Seed_Write("fuzz_credits", 0, Bytes(text.begin(), text.end()));
+    const std::string windows = "\x01" "a\r\n\x02" "b\r\n";
+    Seed_Write("fuzz_credits", 1, Bytes(windows.begin(), windows.end()));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -223,5 +231,6 @@ int main(int argc, char **argv)
     Seed_Sequences();
     Seed_Scripts();
     Seed_Voices();
+    Seed_Credits();
     return 0;
 }
