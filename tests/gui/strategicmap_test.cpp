@@ -223,6 +223,31 @@ TEST_F(StrategicMapScreen, PlayedRegionsAreOfferedOnlyWhileANewOneRemains)
     }
 }
 
+TEST_F(StrategicMapScreen, TheFrameCarriesThePlayersEmblemTitleAndColours)
+{
+    // Vinta's emblem block at column 1, row 24 and the French title at
+    // column 1, row 96; the rest in house colour 144.
+    Bytes frame(64000, 144);
+    for (int y = 0; y < 40; y++) std::fill_n(&frame[(24 + y) * 320 + 8], 56, uint8_t{5});
+    for (int y = 0; y < 24; y++) std::fill_n(&frame[(96 + y) * 320 + 8], 304, uint8_t{6});
+    tree.write("data/MAPMACH.CPS", Cps_Write(frame, 4));
+    g_playerHouseId = 2;
+    g_settings.language = LANGUAGE_FRENCH;
+    WriteRegions(StandardRegions(), StandardClickMap(), "data/REGIONO.INI");
+    s_snapTick = 1499;
+    ClickRegion(1500, 4);
+    EXPECT_EQ(StrategicMap_Present(2, 0), 5);
+    ASSERT_FALSE(s_snap.empty());
+    for (int x : {0, 55, 264, 319}) {
+        EXPECT_EQ(SnapPixel(x, 152), 5) << x;
+        EXPECT_EQ(SnapPixel(x, 191), 5) << x;
+    }
+    EXPECT_EQ(SnapPixel(8, 0), 6);
+    EXPECT_EQ(SnapPixel(311, 23), 6);
+    EXPECT_EQ(SnapPixel(4, 100), 176);     // remapped to the player's band
+    EXPECT_EQ(SnapPixel(60, 196), 176);
+}
+
 TEST_F(StrategicMapScreen, AVictoryAnimatesItsStepWhileADefeatOnlyPaintsIt)
 {
     for (uint8_t won : {1, 0}) {
