@@ -4,6 +4,7 @@
 #include "tools/bytes.h"
 #include "tools/chunk.h"
 #include "tools/codec_writer.h"
+#include "tools/fame_writer.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/inputlog_writer.h"
 #include "tools/pak.h"
@@ -213,6 +214,14 @@ static void Seed_Voices()
     Seed_Write("fuzz_voice", 1, Voc_Image(VocBlock{.type = 2, .samples = Bytes(10, 128)}));
 }
 
+static void Seed_HallOfFame()
+{
+    Bytes table = FameWriter_Scrambled(FameWriter_Plain({{"ALPHA", 900, 8, 4, 0}, {"BETA", 500, 7, 3, 2},
+                                                         {"GAMMA", 20, 0, 1, 1}}));
+    Seed_Write("fuzz_halloffame", 0, Seed_Join({Bytes{0x01, 0xFF, 0xFF}, table}));
+    Seed_Write("fuzz_halloffame", 1, Seed_Join({Bytes{0x40, 0x58, 0x02}, table}));
+}
+
 static void Seed_Regions()
 {
     RegionFileSpec spec = RegionFixture_SixRegions();
@@ -275,6 +284,7 @@ int main(int argc, char **argv)
     Seed_Sequences();
     Seed_Scripts();
     Seed_Voices();
+    Seed_HallOfFame();
     Seed_Regions();
     Seed_Scenarios();
     Seed_Credits();

@@ -31,6 +31,7 @@ constexpr uint8_t SC_DOWN = 0x50;  // keypad 2
 constexpr uint8_t SC_ESCAPE = 0x01;
 constexpr uint8_t SC_UP = 0x48;    // keypad 8
 constexpr uint8_t SC_END = 0x4F;   // keypad 1: the last item
+constexpr uint8_t SC_C = 0x2E;
 constexpr int STATUS_PROBE = 42;
 constexpr int STATUS_TOO_LONG = 99;
 // The first run plays the whole intro (about 10000 ticks with the fixture's
@@ -75,6 +76,7 @@ struct GameTree : TempTree {
         texts[28] = "Play Intro";
         texts[29] = "Exit Game";
         texts[321] = farewell;
+        texts[326] = "Close";
         texts[334] = "Hall of Fame";
         texts[339] = "Load Game";
         if (farewell.empty()) texts.resize(300);
@@ -102,6 +104,7 @@ struct GameTree : TempTree {
         for (int i = 1; i <= 11; i++) write("data/CREDIT" + std::to_string(i) + ".SHP", Shp_Write({dot}));
         write("data/TITLE.ENG", Cps_Write(Bytes(64000, 0), 0));
         for (const auto &[name, bytes] : CutsceneFixture_Files("")) write("data/" + name, bytes);
+        write("data/FAME.CPS", Cps_Write(Bytes(64000, 0), 0));
         std::vector<std::vector<uint16_t>> groups(11, std::vector<uint16_t>(20, 0));
         write("data/ICON.MAP", IconMap_Write(groups));
         write("data/ICON.ICN", Icn_Write(2, 2, {Bytes(256, 1)}, Bytes{0}, {Bytes(16, 0)}));
@@ -257,8 +260,8 @@ TEST(GameMenu, HallOfFameIsTheLastItemWhenItExists)
 {
     GameTree dir;
     dir.write(dir.personalFile("SAVEFAME.DAT"), Bytes(10, 0));
-    // new game, intro, exit, hall of fame: view it, then up one to exit.
-    ProgramRun run = RunProgram(dir, Keys({SC_END, SC_ENTER, SC_UP, SC_ENTER}));
+    // new game, intro, exit, hall of fame: view it, close it, then up one to exit.
+    ProgramRun run = RunProgram(dir, Keys({SC_END, SC_ENTER, SC_C, SC_UP, SC_ENTER}));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Farewell!\n");
 }
