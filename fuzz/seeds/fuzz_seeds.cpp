@@ -1,6 +1,7 @@
 // Writes the seed inputs of every fuzz target into <corpus>/<target>/, valid
 // files of each kind made by the fixture writers, laid out the way each
 // target splits its input.
+#include "frame/file.h"
 #include "tools/bytes.h"
 #include "tools/chunk.h"
 #include "tools/codec_writer.h"
@@ -9,16 +10,19 @@
 #include "tools/inputlog_writer.h"
 #include "tools/pak.h"
 #include "tools/region_writer.h"
+#include "tools/save_fixture.h"
 #include "tools/scenario_writer.h"
 #include "tools/scriptasm.h"
 #include "tools/settingsfile.h"
 #include "tools/stringfile.h"
+#include "tools/temptree.h"
 #include "tools/voc.h"
 #include "tools/wsa_writer.h"
 #include "tools/xmidi.h"
 #include "world/tables.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -271,6 +275,25 @@ static void Seed_Credits()
     Seed_Write("fuzz_credits", 1, Bytes(windows.begin(), windows.end()));
 }
 
+// Saved games made by our own writer from the busy fixture world, as written
+// and with the chunks after "INFO" reordered around an unknown one.
+static void Seed_SavedGames()
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    TempTree tree;
+    if (!File_Init()) return;
+    SaveFixture_BuildWorld();
+    Bytes file = SaveFixture_Save("_save000.dat", "seed");
+    File_Uninit();
+    if (file.empty()) {
+        fprintf(stderr, "seed saved game: not written\n");
+        return;
+    }
+    Seed_Write("fuzz_save", 0, file);
+    Bytes reordered = SaveFixture_Rebuild(file, {"NAME", "INFO", "TARM", "MAP ", "BLDG", "UNIT", "TEAM", "PLYR"});
+    Seed_Write("fuzz_save", 1, Seed_Join({reordered, Bytes{'X', 'T', 'R', 'A', 0, 0, 0, 1, 9, 0}}));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -288,5 +311,6 @@ int main(int argc, char **argv)
     Seed_Regions();
     Seed_Scenarios();
     Seed_Credits();
+    Seed_SavedGames();
     return 0;
 }
