@@ -1,6 +1,7 @@
 // Writes the seed inputs of every fuzz target into <corpus>/<target>/, valid
 // files of each kind made by the fixture writers, laid out the way each
 // target splits its input.
+#include "tools/advisor_fixture.h"
 #include "tools/bytes.h"
 #include "tools/chunk.h"
 #include "tools/codec_writer.h"
@@ -229,6 +230,21 @@ static void Seed_Regions()
     Seed_Write("fuzz_region", 1, Seed_Join({Bytes{0x02, 0x12, 0, 0, 0}, text, map}));
 }
 
+static void Seed_Help()
+{
+    std::vector<HelpTopicFixture> topics(14);
+    for (size_t i = 0; i < topics.size(); i++) {
+        topics[i].title = "Topic " + std::to_string(i);
+        topics[i].firstStep = static_cast<uint8_t>(1 + i % 3);
+        topics[i].text = "ANIM.WSA*Heading\fThe body of the topic. It has pages.";
+    }
+    topics[0].rowKind = '0';
+    topics[3].textKind = '0';
+    topics[3].text = "1?";
+    Seed_Write("fuzz_help", 0, Seed_Join({Bytes{0x04, 3}, HelpFile_Build(topics)}));
+    Seed_Write("fuzz_help", 1, Seed_Join({Bytes{0x21, 0xFE}, HelpFile_Build(topics, 0xFFFFFFFFu)}));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -243,5 +259,6 @@ int main(int argc, char **argv)
     Seed_Scripts();
     Seed_Voices();
     Seed_Regions();
+    Seed_Help();
     return 0;
 }
