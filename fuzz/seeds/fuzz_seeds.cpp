@@ -2,6 +2,7 @@
 // files of each kind made by the fixture writers, laid out the way each
 // target splits its input.
 #include "frame/file.h"
+#include "tools/advisor_fixture.h"
 #include "tools/bytes.h"
 #include "tools/chunk.h"
 #include "tools/codec_writer.h"
@@ -294,6 +295,21 @@ static void Seed_SavedGames()
     Seed_Write("fuzz_save", 1, Seed_Join({reordered, Bytes{'X', 'T', 'R', 'A', 0, 0, 0, 1, 9, 0}}));
 }
 
+static void Seed_Help()
+{
+    std::vector<HelpTopicFixture> topics(14);
+    for (size_t i = 0; i < topics.size(); i++) {
+        topics[i].title = "Topic " + std::to_string(i);
+        topics[i].firstStep = static_cast<uint8_t>(1 + i % 3);
+        topics[i].text = "ANIM.WSA*Heading\fThe body of the topic. It has pages.";
+    }
+    topics[0].rowKind = '0';
+    topics[3].textKind = '0';
+    topics[3].text = "1?";
+    Seed_Write("fuzz_help", 0, Seed_Join({Bytes{0x04, 3}, HelpFile_Build(topics)}));
+    Seed_Write("fuzz_help", 1, Seed_Join({Bytes{0x21, 0xFE}, HelpFile_Build(topics, 0xFFFFFFFFu)}));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -312,5 +328,6 @@ int main(int argc, char **argv)
     Seed_Scenarios();
     Seed_Credits();
     Seed_SavedGames();
+    Seed_Help();
     return 0;
 }

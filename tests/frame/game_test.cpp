@@ -3,7 +3,6 @@
 #include "gui/palette.h"
 #include "frame/sys.h"
 #include "frame/timer.h"
-#include "gui/housechoice.h"
 #include "tools/cutscene_fixture.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/stringfile.h"
@@ -268,10 +267,12 @@ TEST(GameMenu, HallOfFameIsTheLastItemWhenItExists)
 
 TEST(GameMenu, NewGameGoesThroughTheHouseChoiceToTheFirstScenario)
 {
-    GameTree dir;
-    g_houseChoiceStandinHouse = 2;
+    // Without the advisor's questions the house is taken as soon as its
+    // emblem's key (O: the middle one, house 2) is pressed.
+    GameTree dir(true, "debug_skip_dialogs=1\r\n");
+    dir.write("data/HERALD.ENG", Cps_Write(Bytes(64000, 0), 0));
     s_probe = [] { return g_gameMode == 1 && g_playerHouseId == 2 && g_scenarioId == 1 && g_campaignId == 0; };
-    ProgramRun run = RunProgram(dir, Keys({SC_ENTER}));
+    ProgramRun run = RunProgram(dir, Keys({SC_ENTER, 0x18}));
     EXPECT_EQ(run.status, STATUS_PROBE);
 }
 
