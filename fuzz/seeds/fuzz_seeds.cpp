@@ -219,16 +219,9 @@ static void Seed_Voices()
 
 static void Seed_Regions()
 {
-    RegionFileSpec spec;
-    spec.totalRegions = "6";
-    spec.steps = {
-        {1, {{0, {1}}, {1, {2}}}, {{1, "Region one falls"}}, {{3, 0, 100, 80}, {4, 1, 140, 80}}, ""},
-        {2, {{0, {3}}, {4, {5, 6}}}, {{3, "%s three"}, {5, "five"}}, {{4, 0, 140, 80}, {6, 2, 220, 80}}, ""},
-    };
-    for (int r = 1; r <= 6; r++) spec.pieces.push_back({r, 40 * (r - 1) + 5, 20});
-    std::vector<RegionRect> rects;
-    for (int r = 1; r <= 6; r++) rects.push_back({static_cast<uint8_t>(r), 40 * (r - 1), 0, 40, 120});
-    Bytes map = RegionClickMap_Build(rects);
+    RegionFileSpec spec = RegionFixture_SixRegions();
+    spec.steps[1].texts.push_back({5, "%s five"});
+    Bytes map = RegionClickMap_Build(RegionFixture_SixColumns());
     Bytes text = Bytes_Of(RegionFile_Write(spec));
     text.push_back(0);
     Seed_Write("fuzz_region", 0, Seed_Join({Bytes{0x12, 0x00, 200, 40, 60}, text, map}));
@@ -284,6 +277,14 @@ static void Seed_SavedGames()
     Seed_Write("fuzz_save", 1, Seed_Join({reordered, Bytes{'X', 'T', 'R', 'A', 0, 0, 0, 1, 9, 0}}));
 }
 
+static void Seed_Credits()
+{
+    const std::string text = "\x02" "Produced by\r\x01" "the team\r\r\x03" "Left\x05\x04" "Right\r\r";
+    Seed_Write("fuzz_credits", 0, Bytes(text.begin(), text.end()));
+    const std::string windows = "\x01" "a\r\n\x02" "b\r\n";
+    Seed_Write("fuzz_credits", 1, Bytes(windows.begin(), windows.end()));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -300,5 +301,6 @@ int main(int argc, char **argv)
     Seed_Regions();
     Seed_Scenarios();
     Seed_SavedGames();
+    Seed_Credits();
     return 0;
 }

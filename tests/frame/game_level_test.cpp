@@ -10,6 +10,7 @@
 #include "gui/palette.h"
 #include "gui/tiles.h"
 #include "tools/capture.h"
+#include "tools/cutscene_fixture.h"
 #include "tools/gamescreen_fixture.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/input_script.h"
@@ -107,6 +108,8 @@ struct LevelEnd {
         regions.totalRegions = "1";
         files.tree.write("data/REGIONH.INI", RegionFile_Write(regions));
         files.tree.write("data/RGNCLK.CPS", RegionClickMap_Picture(RegionClickMap_Build({})));
+        // The interludes and the finale with the credits after it.
+        for (const auto &[name, bytes] : CutsceneFixture_Files("Credits\r")) files.tree.write("data/" + name, bytes);
         File_Init();
         WorldFixture_Reset(0);
         g_voiceEnabled = 0;
@@ -125,7 +128,8 @@ struct LevelEnd {
         g_scenarioId = 7;
         g_gameMode = 1;
         House_PoolGet(0)->flags.isAttacked = 1;
-        InputScript_Start({{40, 31, 0, 0}});
+        // Room for the finale and a round of the credits.
+        InputScript_Start({{40, 31, 0, 0}}, 12000);
     }
     ~LevelEnd() { InputScript_Stop(); }
 };
@@ -174,6 +178,9 @@ TEST(Campaign, TheLastStepEndsTheProgram) {
     for (const Case c : {Case{true, 8}, Case{true, 12}, Case{false, 9}}) {
         ExitResult r = Capture_Exit([c] {
             LevelEnd level(c.won, c.step);
+            // Keys now and then: those during the finale are discarded when the
+            // credits start, the next one ends them.
+            for (uint32_t tick = 2000; tick < 10000; tick += 1000) InputScript_Add({{tick, 43, 0, 0}, {tick + 1, 43 | 0x800, 0, 0}});
             Game_EndScenario();
         });
         EXPECT_TRUE(r.exited) << c.won << " " << c.step;
