@@ -44,6 +44,12 @@ struct ScriptProgram;
 // A unit program of one entry for every type, over the real command table,
 // installed as g_unitScript while it lives; error holds the assembler's
 // message, empty when the text assembled.
+// Unit program text: fights whatever is in range, else walks to a tile nearby.
+extern const char *const kWorldFixtureBattleProgram;
+// The text of a unit program that asks for its move target once and steps
+// the route to it until the route step answers 0, then returns 77.
+extern const char *const kWalkToMoveTargetProgram;
+
 struct UnitProgram {
     std::string error;
     std::unique_ptr<ScriptImage> image;

@@ -1,9 +1,0 @@
-// Stand-in for the clicks on the map area until they are built: a click
-// does nothing.
-#include "gui/viewport.h"
-
-bool Viewport_MapAreaClick(Widget *w)
-{
-    (void)w;
-    return false;
-}
