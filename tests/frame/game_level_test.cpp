@@ -96,7 +96,8 @@ namespace {
 // A running scenario the player has just won or lost by structures (win
 // flags 3, lose flags 1), with the files the campaign steps read: the tile
 // set reloaded at the end and the game palette. The advisor's screens are
-// switched off; the message box is closed by a key.
+// switched off; the message box is closed by a key, and after a victory
+// the statistics and the hall of fame by theirs.
 struct LevelEnd {
     GameScreenFiles files;
     Font *font = nullptr;
@@ -112,7 +113,7 @@ struct LevelEnd {
         regions.totalRegions = "1";
         files.tree.write("data/REGIONH.INI", RegionFile_Write(regions));
         files.tree.write("data/RGNCLK.CPS", RegionClickMap_Picture(RegionClickMap_Build({})));
-        files.tree.write("data/FAME.CPS", Cps_Write(Bytes(64000, 0), 0));
+        files.tree.write("data/FAME.CPS", FameWriter_Picture());
         // The interludes and the finale with the credits after it.
         for (const auto &[name, bytes] : CutsceneFixture_Files("Credits\r")) files.tree.write("data/" + name, bytes);
         File_Init();
