@@ -12,6 +12,7 @@
 #include "gui/tiles.h"
 #include "gui/widget.h"
 #include "tools/capture.h"
+#include "tools/cutscene_fixture.h"
 #include "tools/fame_writer.h"
 #include "tools/gamescreen_fixture.h"
 #include "tools/gfx_fixtures.h"
@@ -95,8 +96,7 @@ namespace {
 // A running scenario the player has just won or lost by structures (win
 // flags 3, lose flags 1), with the files the campaign steps read: the tile
 // set reloaded at the end and the game palette. The advisor's screens are
-// switched off; the message box is closed by a key, and after a victory
-// the statistics and the hall of fame by theirs.
+// switched off; the message box is closed by a key.
 struct LevelEnd {
     GameScreenFiles files;
     Font *font = nullptr;
@@ -112,7 +112,9 @@ struct LevelEnd {
         regions.totalRegions = "1";
         files.tree.write("data/REGIONH.INI", RegionFile_Write(regions));
         files.tree.write("data/RGNCLK.CPS", RegionClickMap_Picture(RegionClickMap_Build({})));
-        files.tree.write("data/FAME.CPS", FameWriter_Picture());
+        files.tree.write("data/FAME.CPS", Cps_Write(Bytes(64000, 0), 0));
+        // The interludes and the finale with the credits after it.
+        for (const auto &[name, bytes] : CutsceneFixture_Files("Credits\r")) files.tree.write("data/" + name, bytes);
         File_Init();
         WorldFixture_Reset(0);
         g_voiceEnabled = 0;
@@ -131,16 +133,23 @@ struct LevelEnd {
         g_scenarioId = 7;
         g_gameMode = 1;
         House_PoolGet(0)->flags.isAttacked = 1;
-        // After a victory the statistics wait for a key, the hall of fame
-        // for a name and the key of its close button.
-        String_LoadTable(StringFile_Build(FameWriter_Texts()), false, 0, -1);
-        const uint16_t x = Widget_KeyForChar('x'), b = Widget_KeyForChar('b'), c = Widget_KeyForChar('C');
-        InputScript_Start({{40, 31, 0, 0}, {41, 31 | 0x800, 0, 0},
-                           {3000, x, 0, 0}, {3001, static_cast<uint16_t>(x | 0x800), 0, 0},
-                           {3100, b, 0, 0}, {3101, static_cast<uint16_t>(b | 0x800), 0, 0},
-                           {3120, 43, 0, 0}, {3121, 43 | 0x800, 0, 0},
-                           {3200, c, 0, 0}, {3201, static_cast<uint16_t>(c | 0x800), 0, 0}},
-                          10000);
+        // Room for the finale and a round of the credits.
+        InputScript_Start({{40, 31, 0, 0}}, 12000);
+        // A victory shows the statistics (a character key ends them), asks
+        // for the winner's name in the hall of fame (a letter and Enter) and
+        // waits for its close button ('C' of "Close").
+        if (won) {
+            String_Uninit();
+            String_LoadTable(StringFile_Build(FameWriter_Texts()), false, 0, -1);
+            uint32_t tick = 500;
+            for (int round = 0; round < 3; round++) {
+                for (char c : {'x', 'a', '\r', 'c'}) {
+                    const uint16_t key = c == '\r' ? 43 : Widget_KeyForChar(static_cast<uint8_t>(c));
+                    InputScript_Add({{tick, key, 0, 0}, {tick + 1, static_cast<uint16_t>(key | 0x800), 0, 0}});
+                    tick += 300;
+                }
+            }
+        }
     }
     ~LevelEnd() { InputScript_Stop(); }
 };
@@ -189,6 +198,9 @@ TEST(Campaign, TheLastStepEndsTheProgram) {
     for (const Case c : {Case{true, 8}, Case{true, 12}, Case{false, 9}}) {
         ExitResult r = Capture_Exit([c] {
             LevelEnd level(c.won, c.step);
+            // Keys now and then: those during the finale are discarded when the
+            // credits start, the next one ends them.
+            for (uint32_t tick = 2000; tick < 10000; tick += 1000) InputScript_Add({{tick, 43, 0, 0}, {tick + 1, 43 | 0x800, 0, 0}});
             Game_EndScenario();
         });
         EXPECT_TRUE(r.exited) << c.won << " " << c.step;

@@ -3,7 +3,7 @@
 #include "gui/palette.h"
 #include "frame/sys.h"
 #include "frame/timer.h"
-#include "gui/housechoice.h"
+#include "tools/cutscene_fixture.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/stringfile.h"
 #include "tools/temptree.h"
@@ -33,6 +33,9 @@ constexpr uint8_t SC_END = 0x4F;   // keypad 1: the last item
 constexpr uint8_t SC_C = 0x2E;
 constexpr int STATUS_PROBE = 42;
 constexpr int STATUS_TOO_LONG = 99;
+// The first run plays the whole intro (about 10000 ticks with the fixture's
+// files) before the menu takes keys.
+constexpr uint32_t INTRO_TICKS = 10500;
 
 struct ProgramRun {
     int status = -1;
@@ -99,6 +102,7 @@ struct GameTree : TempTree {
         }
         for (int i = 1; i <= 11; i++) write("data/CREDIT" + std::to_string(i) + ".SHP", Shp_Write({dot}));
         write("data/TITLE.ENG", Cps_Write(Bytes(64000, 0), 0));
+        for (const auto &[name, bytes] : CutsceneFixture_Files("")) write("data/" + name, bytes);
         write("data/FAME.CPS", Cps_Write(Bytes(64000, 0), 0));
         std::vector<std::vector<uint16_t>> groups(11, std::vector<uint16_t>(20, 0));
         write("data/ICON.MAP", IconMap_Write(groups));
@@ -120,10 +124,12 @@ uint32_t s_guardRuns;
 void Guard()
 {
     if (s_probe != nullptr && s_probe()) Sys_Exit(STATUS_PROBE);
-    if (++s_guardRuns > 3000) Sys_Exit(STATUS_TOO_LONG);
+    // The first run plays the whole intro: its ticks take two runs each.
+    if (++s_guardRuns > 2 * INTRO_TICKS + 3000) Sys_Exit(STATUS_TOO_LONG);
 }
 
-std::vector<ScriptedEvent> Keys(std::initializer_list<uint8_t> scancodes, uint32_t firstTick = 100, uint32_t spacing = 100)
+std::vector<ScriptedEvent> Keys(std::initializer_list<uint8_t> scancodes, uint32_t firstTick = INTRO_TICKS + 100,
+                                uint32_t spacing = 100)
 {
     std::vector<ScriptedEvent> events;
     uint32_t tick = firstTick;
@@ -261,10 +267,12 @@ TEST(GameMenu, HallOfFameIsTheLastItemWhenItExists)
 
 TEST(GameMenu, NewGameGoesThroughTheHouseChoiceToTheFirstScenario)
 {
-    GameTree dir;
-    g_houseChoiceStandinHouse = 2;
+    // Without the advisor's questions the house is taken as soon as its
+    // emblem's key (O: the middle one, house 2) is pressed.
+    GameTree dir(true, "debug_skip_dialogs=1\r\n");
+    dir.write("data/HERALD.ENG", Cps_Write(Bytes(64000, 0), 0));
     s_probe = [] { return g_gameMode == 1 && g_playerHouseId == 2 && g_scenarioId == 1 && g_campaignId == 0; };
-    ProgramRun run = RunProgram(dir, Keys({SC_ENTER}));
+    ProgramRun run = RunProgram(dir, Keys({SC_ENTER, 0x18}));
     EXPECT_EQ(run.status, STATUS_PROBE);
 }
 
@@ -291,7 +299,7 @@ TEST(GameStartUp, DisplayKeysAndDefaults)
         std::string err;
     };
     const Case cases[] = {
-        {"", "factor 2 filter 0 interval 16666 enhanced 1 log 0 house 255 scenario 1 skip 1 cursor disabled 0\n", ""},
+        {"", "factor 2 filter 0 interval 16666 enhanced 1 log 0 house 255 scenario 1 skip 0 cursor disabled 0\n", ""},
         {"scalefilter=NEAREST\r\n", "factor 2 filter 0 interval 16666", ""},
         {"scalefilter=Scale2x\r\nscalefactor=3\r\n", "factor 3 filter 1 interval 16666", ""},
         {"scalefilter=hqx\r\n", "factor 2 filter 2 interval 16666", ""},
