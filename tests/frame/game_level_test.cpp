@@ -96,8 +96,7 @@ namespace {
 // A running scenario the player has just won or lost by structures (win
 // flags 3, lose flags 1), with the files the campaign steps read: the tile
 // set reloaded at the end and the game palette. The advisor's screens are
-// switched off; the message box is closed by a key, and after a victory
-// the statistics and the hall of fame by theirs.
+// switched off; the message box is closed by a key.
 struct LevelEnd {
     GameScreenFiles files;
     Font *font = nullptr;
