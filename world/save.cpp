@@ -733,9 +733,16 @@ static LoadKind Load_Parse(std::span<const uint8_t> file)
     return LOAD_CURRENT;
 }
 
+// A reference into the pools; one naming no record of the file is none, as is
+// an index beyond the pool.
 static Unit *Load_UnitRef(uint16_t index)
 {
-    return index < UNIT_POOL_SIZE ? Unit_PoolGet(index) : nullptr;
+    return index < UNIT_POOL_SIZE && s_stage.unitRead[index] ? Unit_PoolGet(index) : nullptr;
+}
+
+static Structure *Load_StructureRef(uint16_t index)
+{
+    return index < STRUCTURE_POOL_SIZE && s_stage.structureRead[index] ? Structure_PoolGet(index) : nullptr;
 }
 
 static void Load_ApplyInfo()
@@ -749,7 +756,7 @@ static void Load_ApplyInfo()
     g_selectionTypeNext = info.selectionType;
     g_placingStructureType = info.placingStructureType;
     g_placingFactoryPos = info.placingFactoryPos;
-    g_placingStructure = info.placingStructure == 0xFFFF ? nullptr : Structure_PoolGet(info.placingStructure);
+    g_placingStructure = Load_StructureRef(info.placingStructure);
     g_selectedUnit = Load_UnitRef(info.selectedUnit);
     g_targetingUnit = Load_UnitRef(info.targetingUnit);
     g_targetingAction = info.targetingAction;
@@ -779,6 +786,7 @@ static void Load_Apply()
         uint8_t index = s_stage.houseOrder[n];
         House *h = House_PoolAllocate(index);
         *h = s_stage.houses[index];
+        h->flags.used = 1;
         if (h->flags.human) {
             g_playerHouse = h;
             g_playerHouseId = index;

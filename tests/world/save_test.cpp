@@ -477,13 +477,19 @@ TEST_F(SaveGame, OutOfRangeFieldsAreRefusedNamingTheField)
 
 TEST_F(SaveGame, PictureNamesAreTerminatedAndNoneIndicesMeanNone)
 {
+    uint16_t freeSlot = 0;
+    while (Unit_PoolGet(freeSlot)->o.flags.used) freeSlot++;
     Bytes file = SaveFixture_Save("_save000.dat", "busy");
     for (size_t i = 0; i < 14; i++) ASSERT_TRUE(SaveFixture_Patch(&file, "INFO", 2 + 28 + i, 1, 'W'));
-    ASSERT_TRUE(SaveFixture_Patch(&file, "INFO", 2 + 240, 2, 102));    // selected unit beyond the pool
     ASSERT_TRUE(SaveFixture_Patch(&file, "INFO", 2 + 232, 2, WorldFixture_Tile(60, 60)));   // the cursor on nothing
-    ASSERT_TRUE(Load(file));
-    EXPECT_EQ(strlen(g_scenario.pictureWin), 13u);
-    EXPECT_EQ(g_selectedUnit, nullptr);
+    ASSERT_TRUE(SaveFixture_Patch(&file, "INFO", 2 + 242, 2, freeSlot));   // targeting a unit the file lacks
+    for (uint16_t selected : {102, 0xFFFE}) {
+        ASSERT_TRUE(SaveFixture_Patch(&file, "INFO", 2 + 240, 2, selected));
+        ASSERT_TRUE(Load(file));
+        EXPECT_EQ(strlen(g_scenario.pictureWin), 13u);
+        EXPECT_EQ(g_selectedUnit, nullptr) << selected;
+        EXPECT_EQ(g_targetingUnit, nullptr);
+    }
 }
 
 TEST_F(SaveGame, EveryCutOffFileIsRefused)
