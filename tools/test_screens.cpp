@@ -2,8 +2,13 @@
 
 #include <SDL.h>
 
+#include "gui/font.h"
 #include "gui/gfx.h"
+#include "gui/palette.h"
+#include "tools/gfx_fixtures.h"
 #include "video/video.h"
+
+#include <cstdlib>
 
 // The display stays open to the end of the test's process; a second call
 // finds it open.
@@ -29,4 +34,20 @@ uint32_t TestScreens_DisplayColour(uint8_t index)
     SDL_Rect pixel = {0, 0, 1, 1};
     SDL_RenderReadPixels(renderer, &pixel, SDL_PIXELFORMAT_ARGB8888, &colour, 4);
     return colour;
+}
+
+Font *TestScreens_OpenModal(uint8_t fontHeight, uint8_t fontWidth)
+{
+    g_palette1 = static_cast<uint8_t *>(std::calloc(768, 1));
+    g_workPalette = static_cast<uint8_t *>(std::calloc(768, 1));
+    return Fnt_UseSolid(fontHeight, fontWidth);
+}
+
+void TestScreens_CloseModal(Font *font)
+{
+    std::free(g_palette1);
+    std::free(g_workPalette);
+    g_palette1 = g_workPalette = nullptr;
+    g_mainFont = nullptr;
+    Font_Free(font);
 }

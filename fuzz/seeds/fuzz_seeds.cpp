@@ -7,6 +7,7 @@
 #include "tools/gfx_fixtures.h"
 #include "tools/inputlog_writer.h"
 #include "tools/pak.h"
+#include "tools/region_writer.h"
 #include "tools/scriptasm.h"
 #include "tools/settingsfile.h"
 #include "tools/stringfile.h"
@@ -210,6 +211,24 @@ static void Seed_Voices()
     Seed_Write("fuzz_voice", 1, Voc_Image(VocBlock{.type = 2, .samples = Bytes(10, 128)}));
 }
 
+static void Seed_Regions()
+{
+    RegionFileSpec spec;
+    spec.totalRegions = "6";
+    spec.steps = {
+        {1, {{0, {1}}, {1, {2}}}, {{1, "Region one falls"}}, {{3, 0, 100, 80}, {4, 1, 140, 80}}, ""},
+        {2, {{0, {3}}, {4, {5, 6}}}, {{3, "%s three"}, {5, "five"}}, {{4, 0, 140, 80}, {6, 2, 220, 80}}, ""},
+    };
+    for (int r = 1; r <= 6; r++) spec.pieces.push_back({r, 40 * (r - 1) + 5, 20});
+    std::vector<RegionRect> rects;
+    for (int r = 1; r <= 6; r++) rects.push_back({static_cast<uint8_t>(r), 40 * (r - 1), 0, 40, 120});
+    Bytes map = RegionClickMap_Build(rects);
+    Bytes text = Bytes_Of(RegionFile_Write(spec));
+    text.push_back(0);
+    Seed_Write("fuzz_region", 0, Seed_Join({Bytes{0x12, 0x00, 200, 40, 60}, text, map}));
+    Seed_Write("fuzz_region", 1, Seed_Join({Bytes{0x02, 0x12, 0, 0, 0}, text, map}));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -223,5 +242,6 @@ int main(int argc, char **argv)
     Seed_Sequences();
     Seed_Scripts();
     Seed_Voices();
+    Seed_Regions();
     return 0;
 }

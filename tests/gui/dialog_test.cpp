@@ -87,10 +87,8 @@ struct Dialogs : testing::Test {
         GameScreenSprites_Install();
         String_Uninit();
         String_LoadTable(StringFile_Build(Texts()), false, 0, -1);
-        font = Fnt_UseSolid(8, 4);
+        font = TestScreens_OpenModal(8, 4);
         ASSERT_NE(font, nullptr);
-        g_palette1 = static_cast<uint8_t *>(std::calloc(768, 1));
-        g_workPalette = static_cast<uint8_t *>(std::calloc(768, 1));
         g_gameOptions = GAME_OPTIONS_INITIAL;
         g_running = 1;
         g_gameMode = 1;
@@ -101,11 +99,7 @@ struct Dialogs : testing::Test {
     {
         InputScript_Stop();
         Input_Flush();
-        std::free(g_palette1);
-        std::free(g_workPalette);
-        g_palette1 = g_workPalette = nullptr;
-        g_mainFont = nullptr;
-        Font_Free(font);
+        TestScreens_CloseModal(font);
         Sprites_FreeAll();
         String_Uninit();
         delete files;
