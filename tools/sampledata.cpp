@@ -3,6 +3,7 @@
 // strategic map's region files, the music and the voices.
 #include "tools/sampledata.h"
 
+#include "tools/region_writer.h"
 #include "tools/sampledata_internal.h"
 #include "tools/scenario_writer.h"
 #include "tools/voc.h"
@@ -100,24 +101,20 @@ std::string Scenario(uint8_t player, int step)
 std::string Regions(uint8_t player)
 {
     const uint8_t enemy = static_cast<uint8_t>((player + 1) % 3);
-    const std::string me = std::string(g_houseTypeInfo[player].name).substr(0, 3);
-    const std::string them = std::string(g_houseTypeInfo[enemy].name).substr(0, 3);
-    ScenarioWriter w;
-    w.Section("INFO").Line("TOTAL REGIONS", std::to_string(REGION_COUNT));
-    w.Section("PIECES");
-    for (int r = 1; r <= REGION_COUNT; r++) {
-        w.Line(std::to_string(r), std::to_string(((r - 1) % 3) * 101) + "," + std::to_string(((r - 1) / 3) * 40));
-    }
+    RegionFileSpec spec;
+    spec.totalRegions = std::to_string(REGION_COUNT);
+    for (int r = 1; r <= REGION_COUNT; r++) spec.pieces.push_back({r, ((r - 1) % 3) * 101, ((r - 1) / 3) * 40});
     for (int step = 1; step <= 8; step++) {
-        w.Section("GROUP" + std::to_string(step));
-        w.Line(me, std::to_string(step));
-        if (step == 1) w.Line(them, "9");
-        w.Line("ENGTXT" + std::to_string(step), "Region " + std::to_string(step) + " is ours.");
-        int next = step + 1;
-        int x = 8 + ((next - 1) % 3) * 101 + 42, y = 24 + ((next - 1) / 3) * 40 + 12;
-        w.Line("REG1", std::to_string(next) + ",0," + std::to_string(x) + "," + std::to_string(y));
+        RegionStepSpec s;
+        s.step = step;
+        s.owners.push_back({player, {step}});
+        if (step == 1) s.owners.push_back({enemy, {9}});
+        s.texts.push_back({step, "Region " + std::to_string(step) + " is ours."});
+        const int next = step + 1;
+        s.arrows.push_back({next, 0, 8 + ((next - 1) % 3) * 101 + 42, 24 + ((next - 1) / 3) * 40 + 12});
+        spec.steps.push_back(s);
     }
-    return w.text;
+    return RegionFile_Write(spec);
 }
 
 // A short tune: a rising line of notes on one channel.

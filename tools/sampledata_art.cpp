@@ -5,6 +5,7 @@
 #include "tools/sampledata_internal.h"
 
 #include "tools/gfx_fixtures.h"
+#include "tools/region_writer.h"
 #include "tools/wsa_writer.h"
 #include "world/tables.h"
 
@@ -347,7 +348,7 @@ SpriteImage Plain(int w, int h, uint8_t fill, uint8_t border)
 constexpr int REGION_COLUMNS = 3, REGION_ROWS = 3;
 constexpr int REGION_W = 304 / REGION_COLUMNS, REGION_H = 120 / REGION_ROWS;
 
-SpriteImage RegionPiece()
+SpriteImage RegionPieceImage()
 {
     Canvas c(REGION_W, REGION_H, HOUSE_MID);
     c.frame(0, 0, REGION_W, REGION_H, HOUSE_DARK);
@@ -495,7 +496,7 @@ void SampleArt_AddSprites(SampleSet *set)
     for (const StructureTypeInfo &s : g_structureTypeInfo) {
         if (s.o.iconSpriteId != 0 && s.o.iconSpriteId < TOTAL) images[s.o.iconSpriteId] = Portrait(s.o.name, true);
     }
-    for (int r = 0; r < 28; r++) images[477 + r] = RegionPiece();
+    for (int r = 0; r < 28; r++) images[477 + r] = RegionPieceImage();
     for (int a = 0; a < 9; a++) images[505 + a] = Arrow(a);
     for (int n = 0; n < 11; n++) images[514 + n] = CreditPicture(n);
 
@@ -674,15 +675,15 @@ void SampleArt_AddPictures(SampleSet *set)
         map.rect(8, 24, 304, 120, 86);
         picture("TOLMMAP.CPS", map.pixels);
         Canvas regions(SCREEN_W, SCREEN_H, INK_BLACK);
-        Canvas click(SCREEN_W, SCREEN_H, 0);
+        std::vector<RegionRect> rects;
         for (int r = 0; r < REGION_COLUMNS * REGION_ROWS; r++) {
             int x = 8 + (r % REGION_COLUMNS) * REGION_W, y = 24 + (r / REGION_COLUMNS) * REGION_H;
             regions.rect(x, y, REGION_W, REGION_H, 84);
             regions.frame(x, y, REGION_W, REGION_H, 34);
-            click.rect(x, y, REGION_W, REGION_H, static_cast<uint8_t>(r + 1));
+            rects.push_back({static_cast<uint8_t>(r + 1), x - 8, y - 24, REGION_W, REGION_H});
         }
         picture("TOLMRGN.CPS", regions.pixels);
-        picture("RGNCLK.CPS", click.pixels, false);
+        SampleData_Add(set, "RGNCLK.CPS", RegionClickMap_Picture(RegionClickMap_Build(rects)));
     }
 }
 
