@@ -6,7 +6,11 @@
 #include "frame/strings.h"
 #include "frame/timer.h"
 #include "gui/gfx.h"
+#include "frame/game_scenario.h"
 #include "gui/font.h"
+#include "gui/gui.h"
+#include "gui/viewport.h"
+#include "world/script.h"
 #include "gui/palette.h"
 #include "gui/sprites.h"
 #include "gui/strategicmap.h"
@@ -87,4 +91,26 @@ TEST(SampleScreens, TheStrategicMapLeadsToTheCampaignsNextScenario)
         InputScript_Stop();
         EXPECT_EQ(scenario, g_sampleScenarioNumbers[step]) << "step " << step;
     }
+}
+
+// The first mission's game screen: the sidebar picture, the map drawn from
+// the sample tile set with the bases and units on it, and the minimap.
+TEST(SampleScreens, TheGameScreenShowsTheFirstMission)
+{
+    SampleScreens screens(HOUSE_BREVANOTH);
+    ASSERT_GT(Script_LoadProgram("TEAM.EMC", g_teamScript, g_teamCommandTable), 0u);
+    ASSERT_GT(Script_LoadProgram("BUILD.EMC", g_structureScript, g_structureCommandTable), 0u);
+    Game_LoadScenario(HOUSE_BREVANOTH, 1);
+    GFX_SetPalette(g_palette1);
+    GUI_SetSelectionMode(4);
+    GUI_PaintInterface(0);
+    for (int i = 0; i < 3; i++) GUI_FrameUpdate(0);
+    Png_WriteScreen(SampleScreens::Shot("game-screen"));
+    // The Const Yard's tiles show in the view (its house colour band).
+    const uint8_t *screen = GFX_GetScreenBuffer(0);
+    int houseColoured = 0;
+    for (int y = 40; y < 200; y++) {
+        for (int x = 0; x < 240; x++) houseColoured += screen[y * 320 + x] >= 0x90 && screen[y * 320 + x] <= 0x96;
+    }
+    EXPECT_GT(houseColoured, 1000);
 }
