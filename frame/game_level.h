@@ -23,3 +23,12 @@ bool Game_LevelWon(uint16_t loseFlags, const LevelState &state);
 bool Game_CheckLevelEnd();
 // Makes the next check due 300 game ticks from now.
 void Game_DelayLevelCheck();
+
+// The campaign step after the last scenario: reaching it ends the campaign.
+constexpr uint16_t CAMPAIGN_LAST_STEP = 9;
+
+// Ends the running scenario: the victory or defeat screens, the statistics,
+// the interlude and the strategic map that chooses the next scenario, which
+// the next playing pass starts (game mode 2). After the last campaign step
+// the finale plays and the program ends with status 0.
+void Game_EndScenario();

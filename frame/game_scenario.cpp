@@ -2,11 +2,14 @@
 
 #include "audio/sound.h"
 #include "frame/game.h"
+#include "frame/playing.h"
 #include "frame/sys.h"
 #include "frame/timer.h"
+#include "gui/advisor.h"
 #include "gui/gui.h"
 #include "gui/hint.h"
 #include "gui/messagebox.h"
+#include "gui/minimap.h"
 #include "gui/palette.h"
 #include "gui/status.h"
 #include "gui/viewport.h"
@@ -14,6 +17,7 @@
 #include "world/house.h"
 #include "world/map.h"
 #include "world/object.h"
+#include "world/random.h"
 #include "world/scenario.h"
 #include "world/script.h"
 #include "world/structure.h"
@@ -35,6 +39,7 @@ void Game_ResetWorld()
 
     memset(g_mapTiles, 0, sizeof(g_mapTiles));
     memset(g_selectionBits, 0, sizeof(g_selectionBits));
+    memset(g_minimapFrameBits, 0, sizeof(g_minimapFrameBits));
     memset(g_minimapDirtyBits, 0, sizeof(g_minimapDirtyBits));
     memset(g_redrawTileBits, 0, sizeof(g_redrawTileBits));
     memset(g_redrawAreaBits, 0, sizeof(g_redrawAreaBits));
@@ -45,10 +50,16 @@ void Game_ResetWorld()
     g_playerHouse = nullptr;
     g_creditsOverStorage = 0;
     g_targetingAction = 0xFFFF;
+    g_placingFactoryPos = 0;
     g_missileCountdown = 0;
     g_placementValid = 0;
     g_missileUnit = nullptr;
     g_targetingUnit = nullptr;
+    g_placingStructure = nullptr;
+    g_placingStructureType = 0xFFFF;
+    // The selected unit's record is cleared with its pool: kept, the next
+    // selection would deselect it and switch modes while the world is prepared.
+    g_selectedUnit = nullptr;
 
     Status_PostMessage(nullptr, -1);
     Timer_WaitForTick();
@@ -103,6 +114,20 @@ static void Game_PrepareStructure(Structure *s)
     if (type == STRUCTURE_PALACE || (h->basePosition.x == 0 && h->basePosition.y == 0)) h->basePosition = s->o.position;
 }
 
+// The rectangle of the structure being placed, else of the one under the
+// cursor. A saved game's type number is outside input: one beyond the table
+// leaves the rectangle as the cursor set it.
+static void Game_PrepareSelectionLayout()
+{
+    if (g_placingStructureType != 0xFFFF) {
+        if (g_placingStructureType < STRUCTURE_MAX)
+            Map_SetSelectionLayout(g_structureTypeInfo[g_placingStructureType].layout);
+        return;
+    }
+    const Structure *s = Structure_AtPackedTile(g_mapCursorPosNext);
+    if (s != nullptr && s->o.type < STRUCTURE_MAX) Map_SetSelectionLayout(g_structureTypeInfo[s->o.type].layout);
+}
+
 void Game_PrepareWorld()
 {
     uint16_t selection = g_selectionType;
@@ -140,15 +165,27 @@ void Game_PrepareWorld()
         House_RecountPower(i);
     }
 
-    if (g_playerHouseId < HOUSE_POOL_SIZE) {
-        Draw_BuildHouseRemap(static_cast<uint8_t>(g_playerHouseId));
-        Sound_LoadVoiceSet(static_cast<uint16_t>(g_playerHouseId));
-    }
+    const bool havePlayer = g_playerHouseId < HOUSE_POOL_SIZE;
+    if (havePlayer) Draw_BuildHouseRemap(static_cast<uint8_t>(g_playerHouseId));
     Map_SelectAtTile(g_mapCursorPosNext);
+    Game_PrepareSelectionLayout();
+    if (havePlayer) Sound_LoadVoiceSet(static_cast<uint16_t>(g_playerHouseId));
     if (g_houseUpkeepTime < g_timerGame + 70) g_houseUpkeepTime = g_timerGame + 70;
 
     g_selectionType = selection;
     g_loadInProgress--;
     g_viewportRedrawAll = 1;
     g_creditsShown = 0xFFFF;
+}
+
+void Game_StartScenario()
+{
+    GUI_SetSelectionMode(0);
+    uint8_t house = g_playerHouseId <= 0xFF ? static_cast<uint8_t>(g_playerHouseId) : 0xFF;
+    Game_LoadScenario(house, g_scenarioId);
+    if (g_debugScenario == 0 && g_debugSkipDialogs == 0) Advisor_BriefingScreen();
+    g_gameMode = 1;
+    GUI_SetSelectionMode(g_debugScenario != 0 ? 5 : 4);
+    Music_PlayById(static_cast<uint16_t>(8 + Random_LcgRange(0, 8)));
+    Playing_DelayMusic();
 }

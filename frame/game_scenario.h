@@ -9,3 +9,7 @@ void Game_ResetWorld();
 // the program with status 0.
 void Game_LoadScenario(uint8_t houseId, uint16_t scenarioId);
 void Game_PrepareWorld();
+// Starts the scenario g_scenarioId for g_playerHouseId (game mode 2): loads
+// it, shows the briefing, and leaves the game in mode 1 with the normal view
+// and background music.
+void Game_StartScenario();

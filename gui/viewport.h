@@ -46,6 +46,8 @@ PackedTile Map_MoveSelectionMarker(PackedTile tile);
 uint16_t Map_SetSelectionLayout(uint16_t layout);
 // Applies the current selection mode to a tile.
 void Map_SelectAtTile(PackedTile tile);
+// Selects the next (forward) or previous selectable object in view.
+void Map_CycleSelection(uint8_t forward);
 
 // One sprite of a unit's picture, relative to its viewport position.
 struct ViewportSpriteCommand {

@@ -7,3 +7,9 @@ bool Viewport_MapAreaClick(Widget *w)
     (void)w;
     return false;
 }
+
+// Stand-in until the selection cycling is built: the keys select nothing.
+void Map_CycleSelection(uint8_t forward)
+{
+    (void)forward;
+}

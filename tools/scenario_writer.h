@@ -10,3 +10,8 @@ struct ScenarioWriter {
     ScenarioWriter &Section(const std::string &name);
     ScenarioWriter &Line(const std::string &key, const std::string &value);
 };
+
+// A small battle in the scenario file layout: the player's house (house 0)
+// and a computer house (house 1), each with a windtrap and a few units facing
+// each other across a spice field, a team, a reinforcement and starport stock.
+std::string ScenarioWriter_Skirmish();

@@ -194,6 +194,31 @@ uint64_t WorldFixture_Digest()
     return h.value;
 }
 
+const char *const kWorldFixtureBattleProgram = R"(
+start:
+    CMD 28 0         ; the best target
+    PUSHRET
+    JZ wander
+    PUSHRET
+    CALL 58          ; take it as the target
+    DROP 1
+    CALL 61          ; aim
+    CALL 8           ; shoot
+    CMD 16 3         ; delay
+    JUMP start
+wander:
+    CMD 48 49153     ; a tile nearby
+    PUSHRET
+    POPVAR 2
+walk:
+    PUSHVAR 2
+    CALL 12          ; route step
+    DROP 1
+    PUSHRET
+    JZ start
+    JUMP walk
+)";
+
 UnitProgram::UnitProgram(const char *text) : saved(g_unitScript)
 {
     std::string source;

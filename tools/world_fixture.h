@@ -44,6 +44,9 @@ struct ScriptProgram;
 // A unit program of one entry for every type, over the real command table,
 // installed as g_unitScript while it lives; error holds the assembler's
 // message, empty when the text assembled.
+// Unit program text: fights whatever is in range, else walks to a tile nearby.
+extern const char *const kWorldFixtureBattleProgram;
+
 struct UnitProgram {
     std::string error;
     std::unique_ptr<ScriptImage> image;

@@ -8,12 +8,14 @@
 #include "tools/inputlog_writer.h"
 #include "tools/pak.h"
 #include "tools/region_writer.h"
+#include "tools/scenario_writer.h"
 #include "tools/scriptasm.h"
 #include "tools/settingsfile.h"
 #include "tools/stringfile.h"
 #include "tools/voc.h"
 #include "tools/wsa_writer.h"
 #include "tools/xmidi.h"
+#include "world/tables.h"
 
 #include <cstdio>
 #include <string>
@@ -229,6 +231,36 @@ static void Seed_Regions()
     Seed_Write("fuzz_region", 1, Seed_Join({Bytes{0x02, 0x12, 0, 0, 0}, text, map}));
 }
 
+// The first byte picks house 0 (its file), campaign step and rules; the
+// rest is the scenario text.
+static void Seed_Scenarios()
+{
+    auto text = [](const std::string &t) { return Bytes(t.begin(), t.end()); };
+    Seed_Write("fuzz_scenario", 0, Seed_Join({Bytes{0x80}, text(ScenarioWriter_Skirmish())}));
+
+    const std::string player = g_houseTypeInfo[0].name;
+    const std::string enemy = g_houseTypeInfo[2].name;
+    const std::string quad = g_unitTypeInfo[UNIT_QUAD].o.name;
+    const std::string palace = g_structureTypeInfo[STRUCTURE_PALACE].o.name;
+    const std::string port = g_structureTypeInfo[STRUCTURE_STARPORT].o.name;
+    ScenarioWriter w;
+    w.Section("BASIC").Line("WinFlags", "7").Line("LoseFlags", "6").Line("TacticalPos", "4000").Line("CursorPos", "700")
+        .Line("MapScale", "2").Line("TimeOut", "90");
+    w.Section("MAP").Line("Seed", "99").Line("C0001010", "8,123").Line("C0020030", "48,9").Line("Special", "1400,1401")
+        .Line("Field", "1500,2600").Line("Bloom", "1450");
+    w.Section(player).Line("Brain", "Human").Line("Credits", "2000").Line("Quota", "100").Line("MaxUnit", "0");
+    w.Section(enemy).Line("Brain", "CPU").Line("MaxUnit", "30");
+    w.Section("UNITS").Line("ID000", player + "," + quad + ",256,1370,0,Hunt").Line("ID001", enemy + "," + quad + ",90,1380,128,Area Guard")
+        .Line("ID002", enemy + "," + quad + ",256,70,0,Guard");
+    w.Section("STRUCTURES").Line("ID002", player + "," + palace + ",256,1300").Line("GEN1420", enemy + "," + port)
+        .Line("ID010", enemy + "," + port + ",200,1440");
+    w.Section("REINFORCEMENTS").Line("1", enemy + "," + quad + ",Air,2+").Line("15", player + "," + quad + ",Visible,1")
+        .Line("2", enemy + "," + quad + ",EnemyBase,4");
+    w.Section("TEAMS").Line("1", enemy + ",Normal,Wheeled,1,4,").Line("2", enemy + ",Guard,Foot,0,2,x");
+    w.Section("KAVEX").Line(quad, "3");
+    Seed_Write("fuzz_scenario", 1, Seed_Join({Bytes{0x28}, text(w.text)}));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -243,5 +275,6 @@ int main(int argc, char **argv)
     Seed_Scripts();
     Seed_Voices();
     Seed_Regions();
+    Seed_Scenarios();
     return 0;
 }

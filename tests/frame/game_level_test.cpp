@@ -1,8 +1,19 @@
-// When a scenario ends and whether it is won, against the win and lose flags.
+// When a scenario ends and whether it is won, against the win and lose
+// flags, and the campaign steps that follow.
+#include "audio/driver.h"
+#include "frame/file.h"
 #include "frame/game.h"
 #include "frame/game_level.h"
 #include "frame/timer.h"
+#include "gui/font.h"
 #include "gui/gui.h"
+#include "gui/palette.h"
+#include "gui/tiles.h"
+#include "tools/capture.h"
+#include "tools/gamescreen_fixture.h"
+#include "tools/gfx_fixtures.h"
+#include "tools/input_script.h"
+#include "tools/region_writer.h"
 #include "tools/world_fixture.h"
 #include "world/house.h"
 #include "world/scenario.h"
@@ -73,4 +84,99 @@ TEST(LevelEnd, GraceThenEveryThreeHundredTicks) {
     EXPECT_FALSE(Game_CheckLevelEnd());
     g_timerGame += 1;
     EXPECT_TRUE(Game_CheckLevelEnd());
+}
+
+namespace {
+
+// A running scenario the player has just won or lost by structures (win
+// flags 3, lose flags 1), with the files the campaign steps read: the tile
+// set reloaded at the end and the game palette. The advisor's screens are
+// switched off; the message box is closed by a key.
+struct LevelEnd {
+    GameScreenFiles files;
+    Font *font = nullptr;
+    LevelEnd(bool won, uint16_t step)
+    {
+        files.AddTileFiles();
+        files.tree.write("data/IBM.PAL", Bytes(768, 9));
+        // The strategic map between the steps: pictures and a region file
+        // whose steps offer nothing, so the screen ends at once.
+        for (const char *name : {"data/MAPMACH.CPS", "data/PLANET.CPS", "data/TOLMMAP.CPS", "data/TOLMRGN.CPS"})
+            files.tree.write(name, Cps_Write(Bytes(64000, 3), 4));
+        RegionFileSpec regions;
+        regions.totalRegions = "1";
+        files.tree.write("data/REGIONH.INI", RegionFile_Write(regions));
+        files.tree.write("data/RGNCLK.CPS", RegionClickMap_Picture(RegionClickMap_Build({})));
+        File_Init();
+        WorldFixture_Reset(0);
+        g_voiceEnabled = 0;
+        g_midiEnabled = 0;
+        g_debugSkipDialogs = 1;
+        Game_AllocReadBuffer(20000);
+        for (uint8_t **palette : {&g_palette1, &g_palette2}) {
+            if (*palette == nullptr) *palette = static_cast<uint8_t *>(calloc(768, 1));
+        }
+        font = Fnt_UseSolid(8, 4);
+        g_mainFont = font;
+        g_scenario.winFlags = 3;
+        g_scenario.loseFlags = 1;
+        WorldFixture_Structure(STRUCTURE_WINDTRAP, won ? 0 : 1, 30, 30);
+        g_campaignId = step;
+        g_scenarioId = 7;
+        g_gameMode = 1;
+        House_PoolGet(0)->flags.isAttacked = 1;
+        InputScript_Start({{40, 31, 0, 0}});
+    }
+    ~LevelEnd() { InputScript_Stop(); }
+};
+
+}  // namespace
+
+// A defeat keeps the campaign step and goes back to mode 2 with the
+// scenario the strategic map chose (at step 0 the first one, without a
+// screen); the next check waits 300 game ticks.
+TEST(Campaign, DefeatKeepsTheStep) {
+    LevelEnd level(false, 0);
+    Game_EndScenario();
+    EXPECT_EQ(g_campaignId, 0);
+    EXPECT_EQ(g_scenarioId, 1);
+    EXPECT_EQ(g_gameMode, 2u);
+    EXPECT_EQ(g_selectionType, 0);
+    EXPECT_FALSE(House_PoolGet(0)->flags.isAttacked);
+    EXPECT_NE(g_tileGroupMap, nullptr);   // the tile set is back
+
+    g_scenarioStartTick = 0;
+    uint32_t now = g_timerGame = 20000;
+    Game_DelayLevelCheck();
+    g_timerGame = now + 300;
+    EXPECT_FALSE(Game_CheckLevelEnd());
+    g_timerGame = now + 301;
+    EXPECT_TRUE(Game_CheckLevelEnd());
+}
+
+TEST(Campaign, VictoryRaisesTheStepAndGoesOn) {
+    LevelEnd level(true, 2);
+    Game_EndScenario();
+    EXPECT_EQ(g_campaignId, 3);
+    EXPECT_EQ(g_gameMode, 2u);
+    EXPECT_FALSE(House_PoolGet(0)->flags.isAttacked);
+    EXPECT_EQ(g_palette1[0], 9);   // the game palette read again
+}
+
+// The victory that raises the step to the last plays the finale and ends
+// the program with status 0; so does any end at a step beyond the last, as
+// a damaged saved game may carry.
+TEST(Campaign, TheLastStepEndsTheProgram) {
+    struct Case {
+        bool won;
+        uint16_t step;
+    };
+    for (const Case c : {Case{true, 8}, Case{true, 12}, Case{false, 9}}) {
+        ExitResult r = Capture_Exit([c] {
+            LevelEnd level(c.won, c.step);
+            Game_EndScenario();
+        });
+        EXPECT_TRUE(r.exited) << c.won << " " << c.step;
+        EXPECT_EQ(r.status, 0) << c.won << " " << c.step << r.err;
+    }
 }

@@ -1,7 +1,19 @@
-// The world prepared for play after its records were loaded, and a scenario
-// text loaded twice giving the same world.
+// The world reset and prepared for play after its records were loaded, and
+// a scenario started from its file.
+#include "audio/driver.h"
+#include "frame/file.h"
 #include "frame/game.h"
 #include "frame/game_scenario.h"
+#include "frame/timer.h"
+#include "gui/font.h"
+#include "gui/gui.h"
+#include "gui/minimap.h"
+#include "gui/viewport.h"
+#include "tools/capture.h"
+#include "tools/gamescreen_fixture.h"
+#include "tools/gfx_fixtures.h"
+#include "tools/input_script.h"
+#include "tools/scenario_writer.h"
 #include "tools/world_fixture.h"
 #include "world/explosion.h"
 #include "world/house.h"
@@ -54,4 +66,96 @@ TEST(ResetWorld, LeavesNoExplosionOfTheLastScenarioRunning) {
     Game_ResetWorld();
 
     for (uint16_t slot = 0; slot < 32; slot++) EXPECT_EQ(Explosion_Get(slot)->program, nullptr) << slot;
+}
+
+TEST(ResetWorld, ForgetsThePlacementOfTheLastScenario) {
+    WorldFixture_Reset(0);
+    g_placingStructure = WorldFixture_Structure(STRUCTURE_WINDTRAP, 0, 12, 12);
+    g_placingStructureType = STRUCTURE_WINDTRAP;
+    g_placingFactoryPos = 300;
+    g_minimapFrameBits[20] = 0xFF;
+    g_selectedUnit = WorldFixture_Unit(UNIT_TANK, 0, 14, 14);
+
+    Game_ResetWorld();
+
+    EXPECT_EQ(g_selectedUnit, nullptr);
+    EXPECT_EQ(g_placingStructure, nullptr);
+    EXPECT_EQ(g_placingStructureType, 0xFFFF);
+    EXPECT_EQ(g_placingFactoryPos, 0);
+    EXPECT_EQ(g_minimapFrameBits[20], 0);
+}
+
+// The rectangle takes the layout of the structure being placed; a type from
+// a damaged saved game beyond the table leaves the cursor's one tile.
+TEST(PrepareWorld, SelectionLayoutOfTheStructureBeingPlaced) {
+    WorldFixture_Reset(0);
+    g_voiceEnabled = 0;
+    Map_SetSelectionLayout(0);
+    g_placingStructureType = STRUCTURE_PALACE;
+    Game_PrepareWorld();
+    EXPECT_EQ(g_selectionLayout, g_structureTypeInfo[STRUCTURE_PALACE].layout);
+
+    g_placingStructureType = 200;
+    Game_PrepareWorld();
+    EXPECT_EQ(g_selectionLayout, 0);
+    g_placingStructureType = 0xFFFF;
+}
+
+namespace {
+
+// The files of a scenario start: the game screen, the scenario of house 0
+// (when given) and the read buffer its sections are listed in.
+struct StartFiles {
+    GameScreenFiles files;
+    explicit StartFiles(const std::string &scenario)
+    {
+        if (!scenario.empty()) files.tree.write(std::string("data/SCEN") + House_FileLetter(0) + "001.INI", scenario);
+        File_Init();
+        WorldFixture_Reset(0);
+        g_voiceEnabled = 0;
+        g_midiEnabled = 0;
+        g_selectionType = g_selectionTypeNext = 0;
+        g_debugSkipDialogs = 1;
+        Game_AllocReadBuffer(20000);
+        g_playerHouseId = 0;
+        g_scenarioId = 1;
+        g_gameMode = 2;
+    }
+};
+
+int UnitsOf(uint8_t house)
+{
+    int n = 0;
+    PoolFilter filter = {house, 0xFFFF, 0xFFFF};
+    for (Unit *u = Unit_PoolFindNext(&filter); u != nullptr; u = Unit_PoolFindNext(&filter)) n++;
+    return n;
+}
+
+}  // namespace
+
+TEST(StartScenario, LoadsIntoAResetWorldAndShowsTheGameView) {
+    for (uint8_t debug : {0, 1}) {
+        StartFiles start(ScenarioWriter_Skirmish());
+        g_debugScenario = debug;
+        WorldFixture_Unit(UNIT_TANK, 4, 40, 40);   // of the last game
+        Game_StartScenario();
+        EXPECT_EQ(g_gameMode, 1u);
+        EXPECT_EQ(g_selectionType, debug ? 5 : 4);
+        EXPECT_EQ(g_scenarioId, 1);
+        EXPECT_EQ(UnitsOf(0), 3);
+        EXPECT_EQ(UnitsOf(4), 0);
+        EXPECT_EQ(g_loadInProgress, 0);
+    }
+}
+
+TEST(StartScenario, MissingFileEndsTheProgramWithStatusZero) {
+    ExitResult r = Capture_Exit([] {
+        StartFiles start("");
+        Font *font = Fnt_UseSolid(8, 4);
+        g_mainFont = font;
+        InputScript_Start({{40, 31, 0, 0}});   // the key that closes the message
+        Game_StartScenario();
+    });
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.err;
 }

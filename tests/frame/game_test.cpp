@@ -9,6 +9,8 @@
 #include "tools/temptree.h"
 #include "tools/virtual_timer.h"
 #include "tools/display_script.h"
+#include "world/house.h"
+#include "world/tables.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +54,12 @@ struct GameTree : TempTree {
         Bytes palette(768);
         for (size_t i = 0; i < palette.size(); i++) palette[i] = static_cast<uint8_t>((i * 7) & 63);
         write("data/IBM.PAL", palette);
+        // The game screen and a first scenario for each house to choose.
+        write("data/SCREEN.CPS", Cps_Write(Bytes(64000, 0), 0));
+        for (uint8_t house = 0; house < 3; house++) {
+            write(std::string("data/SCEN") + House_FileLetter(house) + "001.INI",
+                  std::string("[") + g_houseTypeInfo[house].name + "]\r\nBrain=Human\r\n");
+        }
     }
     // The string files start-up loads, with the menu's texts and the
     // farewell; without a farewell the table ends before its number.
