@@ -49,10 +49,12 @@ void RockPlateau(ScenarioWriter *w, int x0, int y0, int size)
     }
 }
 
+}  // namespace
+
 // One mission: the player's base in the north-west of the small map, the
 // enemy's in the south-east, spice between them. Later missions give the
 // enemy a little more.
-std::string Scenario(uint8_t player, int step)
+std::string SampleData_Scenario(uint8_t player, int step, uint16_t winFlags, uint16_t loseFlags)
 {
     const uint8_t enemy = static_cast<uint8_t>((player + 1) % 3);
     const std::string me = g_houseTypeInfo[player].name, them = g_houseTypeInfo[enemy].name;
@@ -65,8 +67,8 @@ std::string Scenario(uint8_t player, int step)
         .Line("MapScale", "1")
         .Line("CursorPos", std::to_string(Tile(22, 22)))
         .Line("TacticalPos", std::to_string(Tile(16, 16)))
-        .Line("LoseFlags", "1")
-        .Line("WinFlags", "3");
+        .Line("LoseFlags", std::to_string(loseFlags))
+        .Line("WinFlags", std::to_string(winFlags));
     w.Section("MAP")
         .Line("Field", std::to_string(Tile(31, 22)) + "," + std::to_string(Tile(24, 33)) + "," + std::to_string(Tile(36, 30)))
         .Line("Seed", std::to_string(1000 + step * 17 + player));
@@ -95,6 +97,8 @@ std::string Scenario(uint8_t player, int step)
     w.Section("KAVEX").Line("Tank", "2").Line("Trike", "3").Line("Harvester", "1");
     return w.text;
 }
+
+namespace {
 
 // The region file of a house: nine regions, the player takes region s at
 // step s and is offered region s + 1 next; the enemy holds the far corner.
@@ -140,7 +144,7 @@ void SampleWorld_AddScenarios(SampleSet *set)
         for (int step = 0; step < SAMPLE_CAMPAIGN_STEPS; step++) {
             char name[16];
             std::snprintf(name, sizeof(name), "SCEN%c%03d.INI", letter, g_sampleScenarioNumbers[step]);
-            SampleData_AddText(set, name, Scenario(house, step));
+            SampleData_AddText(set, name, SampleData_Scenario(house, step));
         }
         SampleData_AddText(set, std::string("REGION") + letter + ".INI", Regions(house));
     }

@@ -496,6 +496,29 @@ void SampleArt_AddSprites(SampleSet *set)
     for (const StructureTypeInfo &s : g_structureTypeInfo) {
         if (s.o.iconSpriteId != 0 && s.o.iconSpriteId < TOTAL) images[s.o.iconSpriteId] = Portrait(s.o.name, true);
     }
+    // The advisors' faces, 15 sprites a house from 387: eyes, mouth, the
+    // frame round the animation, and a blinking light.
+    for (int h = 0; h < 6; h++) {
+        const int base = 387 + 15 * h;
+        for (int k = 0; k < 5; k++) {
+            Canvas eyes(24, 8, 86);
+            eyes.rect(3, 2, 6, 4 - (k % 3), INK_BLACK);
+            eyes.rect(15, 2, 6, 4 - (k % 3), INK_BLACK);
+            images[base + k] = Image(eyes);
+            Canvas mouth(24, 8, 86);
+            mouth.rect(4, 3 - k / 2, 16, 1 + k, INK_BLACK);
+            images[base + 5 + k] = Image(mouth);
+        }
+        Canvas frame(188, 116);
+        frame.frame(0, 0, 188, 116, INK_GREY);
+        frame.frame(1, 1, 186, 114, INK_DARK);
+        images[base + 10] = Image(frame);
+        for (int k = 0; k < 4; k++) {
+            Canvas light(8, 8, INK_DARK);
+            light.disc(4, 4, 2, static_cast<uint8_t>(k == 0 ? INK_DARK : 10 + k));
+            images[base + 11 + k] = Image(light);
+        }
+    }
     for (int r = 0; r < 28; r++) images[477 + r] = RegionPieceImage();
     for (int a = 0; a < 9; a++) images[505 + a] = Arrow(a);
     for (int n = 0; n < 11; n++) images[514 + n] = CreditPicture(n);
@@ -506,14 +529,15 @@ void SampleArt_AddSprites(SampleSet *set)
         size_t count;
     } sets[] = {
         {"MOUSE.SHP", 7},    {"BTTN.ENG", 5},     {"SHAPES.SHP", 100}, {"UNITS2.SHP", 80},  {"UNITS1.SHP", 80},
-        {"UNITS.SHP", 100},  {"KAVEX.ENG", 20},   {"ORAVIN.ENG", 16},  {"ORVSHPH.SHP", 15}, {"ORVSHPA.SHP", 15},
-        {"ORVSHPO.SHP", 15}, {"ORVSHPM.SHP", 8},
+        {"UNITS.SHP", 100},  {"KAVEX.ENG", 7},    {"ORAVIN.ENG", 8},   {"ORVSHPH.SHP", 15}, {"ORVSHPA.SHP", 15},
+        {"ORVSHPO.SHP", 15}, {"ORVSHPM.SHP", 15},
     };
     size_t at = 0;
     for (const auto &s : sets) {
         SampleData_Add(set, s.name, Shp(images, at, s.count));
         at += s.count;
-        // The last set is loaded three times in a row.
+        // The last set is loaded three times in a row: the three advisors
+        // that share it get the first copy's faces.
         if (std::string(s.name) == "ORVSHPM.SHP") at += 2 * s.count;
     }
     SampleData_Add(set, "PIECES.SHP", Shp(images, 477, 28));
@@ -571,10 +595,31 @@ void SampleArt_AddTiles(SampleSet *set)
     for (int i = 0; i < 75; i++) t.add(TilePattern(2, 3, i), 10);
     // Concrete, landscape, bloom.
     for (int i = 0; i < 3; i++) groups[8].push_back(t.add(TilePattern(0, 1, i), 9));
-    static const uint8_t landscapeRow[10] = {1, 2, 3, 3, 2, 2, 4, 4, 5, 6};
+    // Landscape: five blocks of 16, each a pure tile of the block's ground
+    // and 15 tiles of the next ground reaching toward the sides its number
+    // names (bit 0 north, 1 east, 2 south, 3 west), over the block's ground.
+    static const uint8_t groundColours[6][2] = {{88, 84}, {24, 20}, {92, 86}, {38, 34}, {215, 218}, {220, 48}};
+    static const uint8_t blockGround[5][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}};   // under, over
     for (int e = 0; e < 81; e++) {
-        uint8_t kind = g_sampleTerrainBySprite[e];
-        groups[9].push_back(t.add(TilePattern(static_cast<uint8_t>(e % 16 == 0 ? 0 : 1), 2, e), landscapeRow[kind]));
+        const int block = std::min(e / 16, 4), mask = e % 16;
+        const bool pure = mask == 0 || e == 80;
+        const uint8_t *under = groundColours[blockGround[block][0]];
+        const uint8_t *over = groundColours[blockGround[block][1]];
+        if (e == 80) under = over;
+        Bytes colours = {under[0], under[1], over[0], over[1]};
+        colours.resize(16, 0);
+        uint8_t row = static_cast<uint8_t>(t.rows.size());
+        t.rows.push_back(colours);
+        Bytes p(256);
+        for (int y = 0; y < 16; y++) {
+            for (int x = 0; x < 16; x++) {
+                bool top = !pure && ((mask & 1 && y < 8) || (mask & 2 && x >= 8) || (mask & 4 && y >= 8) || (mask & 8 && x < 8) ||
+                                     (x >= 4 && x < 12 && y >= 4 && y < 12));
+                int shade = ((x * 5 + y * 3 + e) % 7 == 0) ? 1 : 0;
+                p[y * 16 + x] = static_cast<uint8_t>((top ? 2 : 0) + shade);
+            }
+        }
+        groups[9].push_back(t.add(p, row));
     }
     if (groups[7].back() >= 128 || groups[6][0] >= 128) std::fprintf(stderr, "sample tiles: the overlays do not fit\n");
     g_sampleTerrainBase = groups[9][0];
@@ -713,11 +758,12 @@ void SampleArt_AddAnimations(SampleSet *set)
     SampleData_Add(set, "INTRO.PAL", SampleArt_Palette());
     SampleData_Add(set, "SORN.PAL", SampleArt_Palette());
     animation("STATIC.WSA", 96, 64, INK_DARK, INK_GREY);
-    for (const char *emblem : {"FBREV.WSA", "FCADR.WSA", "FVINTA.WSA"}) animation(emblem, 96, 64, INK_SLATE, HOUSE_MID);
+    for (const char *emblem : {"FBREV.WSA", "FCADR.WSA", "FVINTA.WSA"}) animation(emblem, 184, 112, INK_SLATE, HOUSE_MID);
+    // The advisor's pictures fill its animation window (184 by 112).
     for (const char *picture : {"HARVEST.WSA", "WIN1.WSA", "LOSTBILD.WSA", "WIN2.WSA", "LOSTVEHC.WSA"}) {
-        animation(picture, 96, 64, 86, HOUSE_MID);
+        animation(picture, 184, 112, 86, HOUSE_MID);
     }
-    // The factory's and the advisor's pictures of every type.
+    // The factory's pictures of every type.
     for (const UnitTypeInfo &u : g_unitTypeInfo) {
         if (u.o.wsaName != nullptr) animation(u.o.wsaName, 96, 64, INK_SLATE, HOUSE_MID);
     }

@@ -2,6 +2,11 @@
 // it: keys and clicks through the window system, pictures of the screens
 // written as PNG files into the build directory.
 #include "frame/game.h"
+#include "frame/timer.h"
+#include "gui/gui.h"
+#include "world/house.h"
+#include "world/scenario.h"
+#include "world/tables.h"
 #include "gui/gfx.h"
 #include "tools/game_run.h"
 #include "tools/sampledata.h"
@@ -16,9 +21,9 @@ namespace {
 // A tree with the sample set as its data directory and a configuration at
 // the window's own size.
 struct SampleTree : TempTree {
-    SampleTree()
+    explicit SampleTree(const std::map<std::string, std::string> &replaced = {})
     {
-        SampleData_Link(*this);
+        SampleData_Link(*this, replaced);
         write("tarmisol.ini", "[tarmisol]\r\nscalefactor=1\r\n");
         ::mkdir(SHOT_DIR, 0755);
         GameRun_SetShotDirectory(SHOT_DIR);
@@ -96,6 +101,59 @@ void ExitDirector(uint32_t tick)
     }
 }
 
+// A new game whose first mission is won by the level-end check once its
+// first two minutes are over (a quota of 0); the strategic map then offers
+// the next region, which starts the next mission.
+void VictoryDirector(uint32_t tick)
+{
+    const uint32_t played = g_timerGame - g_scenarioStartTick;
+    switch (s_stage) {
+        case 0:
+            if (MenuShown()) NextStage(tick);
+            break;
+        case 1:
+            if (tick == s_stageTick + 60) {
+                GameRun_Char('S');
+                NextStage(tick);
+            }
+            break;
+        case 2:
+            if (g_gameMode == 1) {
+                GameRun_Note("mission " + std::to_string(g_scenarioId));
+                NextStage(tick);
+            }
+            break;
+        case 3:
+            // The victory message waits for a key.
+            if (g_campaignId == 1) {
+                GameRun_Note("won, step 1");
+                NextStage(tick);
+            } else if (played >= 7200 && tick % 60 == 0) {
+                GameRun_Key(SCANCODE_ENTER);
+            }
+            break;
+        case 4:
+            // The strategic map: region 2 is offered.
+            if (g_gameMode == 1 && g_scenarioId != 1) {
+                GameRun_Note("mission " + std::to_string(g_scenarioId));
+                NextStage(tick);
+            } else if (tick % 100 == 0) {
+                GameRun_Click(8 + 101 + 50, 24 + 20);
+            }
+            if (tick % 300 == 0) GameRun_Shot("strategic-map-in-game");
+            break;
+        case 5:
+            if (tick == s_stageTick + 120) {
+                GameRun_Shot("second-mission");
+                GameRun_Close();
+                NextStage(tick);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 TEST(SampleRun, FirstRunGoesFromTheIntroToAGameAndEndsWhenTheWindowCloses)
@@ -122,5 +180,19 @@ TEST(SampleRun, TheMenuExitEndsTheProgramWithTheFarewell)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.notes, (std::vector<std::string>{"menu after less than 10 s"}));
     EXPECT_EQ(run.out, "Thank you for playing the sample.\n");
+    EXPECT_EQ(run.errors, (std::vector<std::string>{"Unable to open file 'OPTIONS.CFG'."}));
+}
+
+TEST(SampleRun, AWonMissionLeadsThroughTheStrategicMapToTheNext)
+{
+    SampleTree tree({{"SCENH001.INI", SampleData_Scenario(HOUSE_BREVANOTH, 0, 4, 4)}});
+    tree.write(tree.personal + "/ONETIME.DAT", Bytes{});
+    s_stage = 0;
+    GameRunOptions options;
+    options.director = VictoryDirector;
+    options.tickLimit = 20000;
+    GameRunResult run = GameRun_Run(tree, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.notes, (std::vector<std::string>{"mission 1", "won, step 1", "mission 2"}));
     EXPECT_EQ(run.errors, (std::vector<std::string>{"Unable to open file 'OPTIONS.CFG'."}));
 }

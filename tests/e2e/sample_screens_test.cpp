@@ -46,6 +46,13 @@ struct SampleScreens : TempTree {
         g_playerHouseId = house;
         ::mkdir(TARMISOL_SHOT_DIR, 0755);
     }
+    ~SampleScreens()
+    {
+        Sprites_FreeAll();
+        Font_FreeAll();
+        String_Uninit();
+        File_Uninit();
+    }
     static std::string Shot(const std::string &name) { return std::string(TARMISOL_SHOT_DIR) + "/" + name + ".png"; }
 };
 
