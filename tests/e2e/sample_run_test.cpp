@@ -9,6 +9,7 @@
 #include "world/tables.h"
 #include "gui/gfx.h"
 #include "tools/game_run.h"
+#include "tools/world_fixture.h"
 #include "tools/sampledata.h"
 #include "tests/e2e/sample_tree.h"
 
@@ -52,30 +53,31 @@ void NextStage(uint32_t tick)
     s_stageTick = tick;
 }
 
+// From the menu into a new game: stages 0 to 2, stage 3 once playing.
+void StartNewGame(uint32_t tick)
+{
+    if (s_stage == 0 && MenuShown()) {
+        NextStage(tick);
+    } else if (s_stage == 1 && tick == s_stageTick + 60) {
+        GameRun_Char('S');
+        NextStage(tick);
+    } else if (s_stage == 2 && g_gameMode == 1) {
+        NextStage(tick);
+    }
+}
+
 // First run: the intro plays, then the menu; a new game starts a scenario,
 // which plays for a while; closing the window ends the program.
 void FirstRunDirector(uint32_t tick)
 {
+    if (s_stage < 3) {
+        if (s_stage == 0 && MenuShown()) GameRun_Note("menu");
+        if (s_stage == 1 && tick == s_stageTick + 60) GameRun_Shot("menu");
+        StartNewGame(tick);
+        if (s_stage == 3) GameRun_Note("playing");
+        return;
+    }
     switch (s_stage) {
-        case 0:
-            if (MenuShown()) {
-                GameRun_Note("menu");
-                NextStage(tick);
-            }
-            break;
-        case 1:
-            if (tick == s_stageTick + 60) {
-                GameRun_Shot("menu");
-                GameRun_Char('S');
-                NextStage(tick);
-            }
-            break;
-        case 2:
-            if (g_gameMode == 1) {
-                GameRun_Note("playing");
-                NextStage(tick);
-            }
-            break;
         case 3:
             if (tick == s_stageTick + 300) {
                 GameRun_Shot("playing");
@@ -107,22 +109,12 @@ void ExitDirector(uint32_t tick)
 void VictoryDirector(uint32_t tick)
 {
     const uint32_t played = g_timerGame - g_scenarioStartTick;
+    if (s_stage < 3) {
+        StartNewGame(tick);
+        if (s_stage == 3) GameRun_Note("mission " + std::to_string(g_scenarioId));
+        return;
+    }
     switch (s_stage) {
-        case 0:
-            if (MenuShown()) NextStage(tick);
-            break;
-        case 1:
-            if (tick == s_stageTick + 60) {
-                GameRun_Char('S');
-                NextStage(tick);
-            }
-            break;
-        case 2:
-            if (g_gameMode == 1) {
-                GameRun_Note("mission " + std::to_string(g_scenarioId));
-                NextStage(tick);
-            }
-            break;
         case 3:
             // The victory message waits for a key.
             if (g_campaignId == 1) {
@@ -152,6 +144,27 @@ void VictoryDirector(uint32_t tick)
         default:
             break;
     }
+}
+
+// A game recorded into "TOLM.LOG" and then replayed from it: the view is
+// scrolled about while recording; the replay comes to the same world.
+bool s_recording;
+bool s_digestNoted;
+void RecordDirector(uint32_t tick)
+{
+    if (s_stage < 3) {
+        StartNewGame(tick);
+        return;
+    }
+    if (s_recording && tick % 90 == 0) {
+        static const uint8_t arrows[4] = {0x4D, 0x50, 0x4B, 0x48};   // keypad 6, 2, 4, 8
+        GameRun_Key(arrows[(tick / 90) % 4]);
+    }
+    if (!s_digestNoted && g_timerGame >= 2400) {
+        s_digestNoted = true;
+        GameRun_Note("world " + std::to_string(WorldFixture_Digest()) + " at " + std::to_string(g_timerGame));
+    }
+    if (g_timerGame >= 2700 && !GameRun_EventsPending()) GameRun_Close();
 }
 
 }  // namespace
@@ -195,4 +208,27 @@ TEST(SampleRun, AWonMissionLeadsThroughTheStrategicMapToTheNext)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.notes, (std::vector<std::string>{"mission 1", "won, step 1", "mission 2"}));
     EXPECT_EQ(run.errors, (std::vector<std::string>{"Unable to open file 'OPTIONS.CFG'."}));
+}
+
+TEST(SampleRun, ARecordedGameReplaysToTheSameWorld)
+{
+    SampleTree tree;
+    tree.write(tree.personal + "/ONETIME.DAT", Bytes{});
+    GameRunOptions options;
+    options.director = RecordDirector;
+    std::vector<std::string> notes[2];
+    for (int mode : {1, 2}) {
+        tree.write("tarmisol.ini", "[tarmisol]\r\nscalefactor=1\r\ndebug_log_game=" + std::to_string(mode) + "\r\n");
+        s_stage = 0;
+        s_recording = mode == 1;
+        s_digestNoted = false;
+        GameRunResult run = GameRun_Run(tree, options);
+        EXPECT_EQ(run.status, 0) << "mode " << mode;
+        notes[mode - 1] = run.notes;
+        if (mode == 1) {
+            EXPECT_GT(tree.read(tree.personal + "/TOLM.LOG").size(), 40u);
+        }
+    }
+    ASSERT_EQ(notes[0].size(), 1u);
+    EXPECT_EQ(notes[0], notes[1]);
 }
