@@ -1,0 +1,223 @@
+// The English string files of the sample set, with plain texts of our own.
+// Names of types and actions come from the engine's own tables; the menus,
+// buttons, messages and the advisor's texts are written here. Texts are
+// never formats with conversions, so whatever the screens pass along with
+// them is safe.
+#include "tools/sampledata_internal.h"
+
+#include "tools/stringfile.h"
+#include "world/tables.h"
+
+#include <map>
+
+namespace {
+
+const std::map<int, const char *> &FixedTexts()
+{
+    static const std::map<int, const char *> texts = {
+        {5, "Options"},
+        {6, "Menu"},
+        {13, "Advisor"},
+        {14, "Options"},
+        {15, "Credits"},
+        {20, "The unit is on its way."},
+        {21, "Score"},
+        {22, "Time played"},
+        {23, "Hall of Fame"},
+        {24, "Your units"},
+        {25, "Their units"},
+        {26, "Spice"},
+        {27, "Start a new game"},
+        {28, "Play the intro"},
+        {29, "Exit the game"},
+        {30, "Cancel"},
+        {40, "Build"},
+        {46, "Done"},
+        {48, "Saved games"},
+        {49, "Starport"},
+        {50, "The delivery is on its way."},
+        {82, "You have won this mission."},
+        {83, "You have lost this mission."},
+        {84, "Repair"},
+        {85, "Waiting"},
+        {86, "Upgrade"},
+        {87, "Ready"},
+        {88, "Stored"},
+        {89, "Stored"},
+        {99, "A saved game"},
+        {105, "On"},
+        {106, "Off"},
+        {107, "Yes"},
+        {108, "No"},
+        {113, "Music"},
+        {114, "Sounds"},
+        {115, "Game speed"},
+        {116, "Hints"},
+        {117, "Auto scroll"},
+        {129, "Build a vehicle"},
+        {130, "Build a structure"},
+        {131, "Build"},
+        {132, "Choose a place for the structure."},
+        {133, "of"},
+        {134, "Production started."},
+        {135, "Production is on hold."},
+        {136, "Production goes on."},
+        {137, "Ready to place."},
+        {138, "Repair stopped."},
+        {139, "Repair started."},
+        {140, "Upgrade stopped."},
+        {141, "Upgrade started."},
+        {144, "Power"},
+        {145, "Not enough power."},
+        {146, "Units seen"},
+        {160, "No delivery under way."},
+        {161, "Next delivery"},
+        {175, "Proceed"},
+        {176, "Repeat"},
+        {177, "Cost"},
+        {178, "credits"},
+        {179, "Time"},
+        {180, "ticks"},
+        {181, "Nothing to build here."},
+        {182, "Choose what to build"},
+        {183, "Upgrade"},
+        {185, "Upgrade in progress."},
+        {187, "Upgrade cost"},
+        {188, "Resume"},
+        {189, "Send order"},
+        {190, "Back"},
+        {191, "Buy"},
+        {192, "Sell"},
+        {270, "Not enough credits."},
+        {283, "This is the world of the sample."},
+        {284, "It is split into nine plain regions."},
+        {285, "Each victory takes one more."},
+        {286, "Choose your next region."},
+        {321, "Thank you for playing the sample."},
+        {322, "Saving the game."},
+        {323, "Name"},
+        {324, "Rank"},
+        {325, "Score"},
+        {326, "Erase"},
+        {327, "Close"},
+        {328, "Erase the whole table?"},
+        {329, "Buildings lost"},
+        {330, "Buildings taken"},
+        {331, "Credits are low."},
+        {332, "The spice stores are full."},
+        {333, "No upgrade"},
+        {334, "Hall of fame"},
+        {335, "Campaign"},
+        {336, "Mission results"},
+        {337, "Press a key to go on."},
+        {338, "The game could not be loaded."},
+        {339, "Load a saved game"},
+    };
+    return texts;
+}
+
+// The intro's subtitles and the finales' lines, a tale of our own.
+constexpr const char *s_introTexts[] = {
+    "A plain world, far away.",            // 368
+    "Sand, rock and a little spice.",
+    "Three houses want the spice.",
+    "Blue builds slowly but well.",
+    "Green moves fast.",
+    "Red hits hard.",
+    "Whoever holds the spice",
+    "holds the world.",
+    "The rules are simple.",
+    "Build a base.",
+    "Harvest the spice.",
+    "Defend what you hold.",
+    "Take what you need.",
+    "Nine regions wait.",
+    "Each victory takes one.",
+    "The last one ends the war.",
+    "Choose a house.",
+    "Lead it well.",
+    "Good luck.",                           // 386
+    "The war is over.",                     // 387
+    "Your house holds the world.",
+    "The spice flows to you.",
+    "Your name will be told.",
+    "Rest now, commander.",
+    "Blue has won.",
+    "The sand is quiet.",
+    "The bases stand.",
+    "The harvest goes on.",
+    "Nothing is left to take.",
+    "The council thanks you.",
+    "The story ends here.",
+    "Red has won.",
+    "The fires die down.",
+    "The regions are yours.",
+    "The sample is complete.",
+    "Thank you.",
+    "The end.",                             // 404
+};
+
+std::string AdvisorText(int house, int n)
+{
+    static const char *const names[3] = {"Blue", "Green", "Red"};
+    const std::string who = names[house];
+    if (n == 0) return who + " welcomes you, commander. Our colour is " + who + ".";
+    switch (n % 4) {
+        case 0:
+            return "Your orders: build up the base, harvest spice and destroy the enemy's buildings.";
+        case 1:
+            return "Well done, commander. The mission is won.";
+        case 2:
+            return "The mission is lost. We shall try again.";
+        default:
+            return "Harvesters bring spice to the refinery; spice pays for everything.";
+    }
+}
+
+}  // namespace
+
+void SampleText_AddStrings(SampleSet *set)
+{
+    std::vector<std::string> main(340);
+    for (size_t i = 0; i < main.size(); i++) main[i] = "Note " + std::to_string(i) + ".";
+    for (const ActionTypeInfo &a : g_actionTypeInfo) {
+        if (a.stringId < main.size()) main[a.stringId] = a.name;
+    }
+    auto name = [&](const ObjectTypeInfo &o) {
+        if (o.name == nullptr) return;
+        if (o.nameStringId != 0 && o.nameStringId < main.size()) main[o.nameStringId] = o.name;
+        if (o.labelStringId != 0 && o.labelStringId < main.size()) main[o.labelStringId] = o.name;
+        if (o.hintStringId != 0 && o.hintStringId < main.size()) main[o.hintStringId] = std::string("This is the ") + o.name + ".";
+    };
+    for (const UnitTypeInfo &u : g_unitTypeInfo) name(u.o);
+    for (const StructureTypeInfo &s : g_structureTypeInfo) name(s.o);
+    for (const auto &[id, text] : FixedTexts()) main[static_cast<size_t>(id)] = text;
+    SampleData_Add(set, "TOLM.ENG", StringFile_Build(main));
+
+    std::vector<std::string> messages;
+    for (int i = 340; i <= 367; i++) messages.push_back("Message " + std::to_string(i - 339) + ".");
+    for (const StructureTypeInfo &s : g_structureTypeInfo) {
+        if (s.o.hintStringId >= 340 && s.o.hintStringId <= 367 && s.o.name != nullptr) {
+            messages[s.o.hintStringId - 340] = std::string("This is the ") + s.o.name + ".";
+        }
+    }
+    SampleData_Add(set, "MESSAGE.ENG", StringFile_Build(messages));
+
+    SampleData_Add(set, "INTRO.ENG", StringFile_Build(std::vector<std::string>(std::begin(s_introTexts), std::end(s_introTexts))));
+
+    static const char *const files[3] = {"TEXTH.ENG", "TEXTA.ENG", "TEXTO.ENG"};
+    for (int h = 0; h < 3; h++) {
+        std::vector<std::string> texts;
+        for (int n = 0; n < 40; n++) texts.push_back(StringFile_Compress(AdvisorText(h, n)));
+        SampleData_Add(set, files[h], StringFile_Build(texts));
+    }
+
+    std::string credits;
+    for (const char *line : {"\x02The sample data set", "", "Drawn and written for this engine", "",
+                             "\x03Pictures\x05\x04plain shapes", "\x03Texts\x05\x04plain words",
+                             "\x03Music\x05\x04short tunes", "\x03Voices\x05\x04plain tones", "", "Thank you"}) {
+        credits += line;
+        credits += '\r';
+    }
+    SampleData_AddText(set, "CREDITS.ENG", credits);
+}
