@@ -59,7 +59,6 @@ constexpr int8_t s_scrollSteps[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}
 
 constexpr uint16_t VIEWPORT_WINDOW = 2;
 constexpr uint16_t SPRITE_SELECTION_MARKER = 6;
-constexpr uint16_t FULLY_VEILED_OVERLAY = 0x7F;
 
 bool TestBit(const uint8_t *bits, PackedTile t) { return (bits[t >> 3] & (1u << (t & 7))) != 0; }
 void SetBit(uint8_t *bits, PackedTile t) { bits[t >> 3] |= static_cast<uint8_t>(1u << (t & 7)); }
@@ -328,7 +327,7 @@ void DrawTile(PackedTile t, int x, int y)
 {
     const MapTile &cell = g_mapTiles[t];
     const uint8_t house = SafeHouse(static_cast<uint8_t>(cell.houseId));
-    if (g_debugScenario == 0 && cell.overlayTileId == FULLY_VEILED_OVERLAY) {
+    if (g_debugScenario == 0 && cell.overlayTileId == g_tileIdVeiled) {
         Draw_FillRect(x, y, x + 15, y + 15, 12);
         return;
     }
@@ -432,13 +431,15 @@ void Viewport_Render(uint8_t forceAll, uint8_t scrolled, uint8_t workScreen)
         g_groundUnitsToDraw = 0;
     }
 
-    // 5. Explosions.
+    // 5. Explosions: a redrawn tile shows its explosion again, and a shown
+    // one is drawn once.
     for (uint16_t i = 0; i < EXPLOSION_POOL_SIZE; i++) {
-        const Explosion *e = Explosion_Get(i);
-        if (e == nullptr || e->program == nullptr || e->spriteId == 0) continue;
+        Explosion *e = Explosion_Get(i);
+        if (e == nullptr || e->program == nullptr) continue;
         const PackedTile tile = Tile_PackedFromPos(e->position);
-        if (tile >= 4096) continue;
-        if (!e->isShown && !force && !TestBit(g_redrawTileBits, tile)) continue;
+        if (TestBit(g_redrawTileBits, tile)) e->isShown = 1;
+        if (e->spriteId == 0 || (e->isShown == 0 && !force)) continue;
+        e->isShown = 0;
         int16_t x, y;
         if ((g_debugScenario == 0 && !g_mapTiles[tile].isUnveiled) || !Map_WorldToViewport(e->position, &x, &y)) continue;
         const Sprite *s = Sprites_Get(e->spriteId);

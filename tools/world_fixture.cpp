@@ -219,6 +219,24 @@ walk:
     JUMP walk
 )";
 
+const char *const kWalkToMoveTargetProgram = R"(
+start:
+    CMD 0 1          ; the move target
+    PUSHRET
+    POPVAR 2
+again:
+    PUSHVAR 2
+    CALL 12          ; route step
+    DROP 1
+    PUSHRET
+    JZ arrived
+    JUMP again
+arrived:
+    SETRET 77
+done:
+    JUMP done
+)";
+
 UnitProgram::UnitProgram(const char *text) : saved(g_unitScript)
 {
     std::string source;

@@ -46,6 +46,9 @@ struct ScriptProgram;
 // message, empty when the text assembled.
 // Unit program text: fights whatever is in range, else walks to a tile nearby.
 extern const char *const kWorldFixtureBattleProgram;
+// The text of a unit program that asks for its move target once and steps
+// the route to it until the route step answers 0, then returns 77.
+extern const char *const kWalkToMoveTargetProgram;
 
 struct UnitProgram {
     std::string error;

@@ -216,7 +216,7 @@ void Explosion_Tick()
     }
 }
 
-const Explosion *Explosion_Get(uint16_t slot)
+Explosion *Explosion_Get(uint16_t slot)
 {
     return slot < EXPLOSION_POOL_SIZE ? &s_explosions[slot] : nullptr;
 }

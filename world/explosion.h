@@ -31,5 +31,5 @@ void Explosion_Reset();
 // Types above 19 are ignored; with all slots taken the explosion is dropped.
 void Explosion_Start(uint16_t type, WorldPos pos);
 void Explosion_Tick();
-// The slot for drawing; none beyond the pool.
-const Explosion *Explosion_Get(uint16_t slot);
+// The slot for drawing, which shows and unshows its sprite; none beyond the pool.
+Explosion *Explosion_Get(uint16_t slot);

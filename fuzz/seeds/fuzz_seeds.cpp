@@ -261,6 +261,14 @@ static void Seed_Scenarios()
     Seed_Write("fuzz_scenario", 1, Seed_Join({Bytes{0x28}, text(w.text)}));
 }
 
+static void Seed_Credits()
+{
+    const std::string text = "\x02" "Produced by\r\x01" "the team\r\r\x03" "Left\x05\x04" "Right\r\r";
+    Seed_Write("fuzz_credits", 0, Bytes(text.begin(), text.end()));
+    const std::string windows = "\x01" "a\r\n\x02" "b\r\n";
+    Seed_Write("fuzz_credits", 1, Bytes(windows.begin(), windows.end()));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -276,5 +284,6 @@ int main(int argc, char **argv)
     Seed_Voices();
     Seed_Regions();
     Seed_Scenarios();
+    Seed_Credits();
     return 0;
 }

@@ -4,12 +4,14 @@
 #include "frame/file.h"
 #include "frame/game.h"
 #include "frame/game_level.h"
+#include "frame/input.h"
 #include "frame/timer.h"
 #include "gui/font.h"
 #include "gui/gui.h"
 #include "gui/palette.h"
 #include "gui/tiles.h"
 #include "tools/capture.h"
+#include "tools/cutscene_fixture.h"
 #include "tools/gamescreen_fixture.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/input_script.h"
@@ -106,6 +108,8 @@ struct LevelEnd {
         RegionFileSpec regions;
         regions.totalRegions = "1";
         files.tree.write("data/REGIONH.INI", RegionFile_Write(regions));
+        // The finale of the last step, with its credits.
+        for (const auto &[name, bytes] : CutsceneFixture_Files("Credits\r")) files.tree.write("data/" + name, bytes);
         files.tree.write("data/RGNCLK.CPS", RegionClickMap_Picture(RegionClickMap_Build({})));
         File_Init();
         WorldFixture_Reset(0);
@@ -125,7 +129,9 @@ struct LevelEnd {
         g_scenarioId = 7;
         g_gameMode = 1;
         House_PoolGet(0)->flags.isAttacked = 1;
-        InputScript_Start({{40, 31, 0, 0}});
+        // A key for the screens between the steps, and one that ends the
+        // credits after the finale of the last step (43 is Enter).
+        InputScript_Start({{40, 31, 0, 0}, {3500, 43, 0, 0}, {3501, 43 | INPUT_RELEASE, 0, 0}}, 8000);
     }
     ~LevelEnd() { InputScript_Stop(); }
 };

@@ -4,6 +4,7 @@
 #include "frame/sys.h"
 #include "frame/timer.h"
 #include "gui/housechoice.h"
+#include "tools/cutscene_fixture.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/stringfile.h"
 #include "tools/temptree.h"
@@ -32,6 +33,9 @@ constexpr uint8_t SC_UP = 0x48;    // keypad 8
 constexpr uint8_t SC_END = 0x4F;   // keypad 1: the last item
 constexpr int STATUS_PROBE = 42;
 constexpr int STATUS_TOO_LONG = 99;
+// The first run plays the whole intro (about 10000 ticks with the fixture's
+// files) before the menu takes keys.
+constexpr uint32_t INTRO_TICKS = 10500;
 
 struct ProgramRun {
     int status = -1;
@@ -97,6 +101,7 @@ struct GameTree : TempTree {
         }
         for (int i = 1; i <= 11; i++) write("data/CREDIT" + std::to_string(i) + ".SHP", Shp_Write({dot}));
         write("data/TITLE.ENG", Cps_Write(Bytes(64000, 0), 0));
+        for (const auto &[name, bytes] : CutsceneFixture_Files("")) write("data/" + name, bytes);
         std::vector<std::vector<uint16_t>> groups(11, std::vector<uint16_t>(20, 0));
         write("data/ICON.MAP", IconMap_Write(groups));
         write("data/ICON.ICN", Icn_Write(2, 2, {Bytes(256, 1)}, Bytes{0}, {Bytes(16, 0)}));
@@ -117,10 +122,12 @@ uint32_t s_guardRuns;
 void Guard()
 {
     if (s_probe != nullptr && s_probe()) Sys_Exit(STATUS_PROBE);
-    if (++s_guardRuns > 3000) Sys_Exit(STATUS_TOO_LONG);
+    // The first run plays the whole intro: its ticks take two runs each.
+    if (++s_guardRuns > 2 * INTRO_TICKS + 3000) Sys_Exit(STATUS_TOO_LONG);
 }
 
-std::vector<ScriptedEvent> Keys(std::initializer_list<uint8_t> scancodes, uint32_t firstTick = 100, uint32_t spacing = 100)
+std::vector<ScriptedEvent> Keys(std::initializer_list<uint8_t> scancodes, uint32_t firstTick = INTRO_TICKS + 100,
+                                uint32_t spacing = 100)
 {
     std::vector<ScriptedEvent> events;
     uint32_t tick = firstTick;
@@ -288,7 +295,7 @@ TEST(GameStartUp, DisplayKeysAndDefaults)
         std::string err;
     };
     const Case cases[] = {
-        {"", "factor 2 filter 0 interval 16666 enhanced 1 log 0 house 255 scenario 1 skip 1 cursor disabled 0\n", ""},
+        {"", "factor 2 filter 0 interval 16666 enhanced 1 log 0 house 255 scenario 1 skip 0 cursor disabled 0\n", ""},
         {"scalefilter=NEAREST\r\n", "factor 2 filter 0 interval 16666", ""},
         {"scalefilter=Scale2x\r\nscalefactor=3\r\n", "factor 3 filter 1 interval 16666", ""},
         {"scalefilter=hqx\r\n", "factor 2 filter 2 interval 16666", ""},

@@ -35,7 +35,7 @@ struct GameScreen : testing::Test {
         WorldFixture_Reset(0);
         GameScreenSprites_Install();
         g_palette1 = static_cast<uint8_t *>(std::calloc(768, 1));
-        g_gameWidgets = Widget_BuildList(g_gameWidgetTemplates);
+        GameScreen_BuildWidgets();
         InputScript_Start({});
         Timer_SetTimer(2, 1);
         g_creditsShown = 0xFFFF;
@@ -43,12 +43,7 @@ struct GameScreen : testing::Test {
     void TearDown() override
     {
         InputScript_Stop();
-        while (g_gameWidgets != nullptr) {
-            Widget *next = g_gameWidgets->next;
-            Widget_Forget(g_gameWidgets);
-            std::free(g_gameWidgets);
-            g_gameWidgets = next;
-        }
+        GameScreen_FreeWidgets();
         std::free(g_palette1);
         g_palette1 = nullptr;
         Sprites_FreeAll();
@@ -109,9 +104,9 @@ TEST_F(GameScreen, ModeChanges)
     const Case cases[] = {
         {0, 4, false, 4, true, true, kViewWidgets},
         {1, 4, false, 4, false, true, kViewWidgets},
-        {4, 2, false, 2, false, true, kViewWidgets},
+        {4, 2, false, 2, false, true, {1, 2, 7, 39, 40, 41, 42, 43, 44, 45}},   // the panel's cancel button
         {2, 3, false, 4, false, true, kViewWidgets},   // no unit: the normal view
-        {4, 3, true, 3, false, true, kViewWidgets},
+        {4, 3, true, 3, false, true, {1, 2, 3, 8, 9, 10, 11, 39, 40, 41, 42, 43, 44, 45}},   // the unit's orders
         {4, 5, false, 5, false, false, {1, 2}},
         {0, 6, false, 6, true, false, {1, 2}},
         {4, 7, false, 7, false, false, kViewWidgets},

@@ -50,6 +50,7 @@ struct Viewport : testing::Test {
     {
         tree.write("data/ICON.ICN", UniqueTiles());
         std::vector<std::vector<uint16_t>> groups(11, std::vector<uint16_t>(20, 0));
+        groups[7][16] = 0x7F;   // the fully veiled tile
         tree.write("data/ICON.MAP", IconMap_Write(groups));
         ASSERT_TRUE(File_Init());
         WorldFixture_Reset(0);

@@ -371,23 +371,7 @@ TEST(UnitMoveStraight, RepeatsItsOwnCall) {
 // A unit program that asks for its move target once and steps the route to
 // it until the route step answers 0; the unit loop runs it.
 TEST(UnitProgramRun, RouteStepsTakeTheUnitRoundAWall) {
-    UnitProgram program(R"(
-start:
-    CMD 0 1          ; the move target
-    PUSHRET
-    POPVAR 2
-again:
-    PUSHVAR 2
-    CALL 12          ; route step
-    DROP 1
-    PUSHRET
-    JZ arrived
-    JUMP again
-arrived:
-    SETRET 77
-done:
-    JUMP done
-)");
+    UnitProgram program(kWalkToMoveTargetProgram);
     ASSERT_EQ(program.error, "");
     WorldFixture_Reset(0);
     WorldFixture_Paint(22, 19, {"#", "#", "#"});
