@@ -5,7 +5,10 @@
 #include "frame/timer.h"
 #include "gui/gui.h"
 #include "world/house.h"
+#include "world/object.h"
 #include "world/scenario.h"
+#include "world/tile.h"
+#include "world/unit.h"
 #include "world/tables.h"
 #include "gui/gfx.h"
 #include "tools/game_run.h"
@@ -38,10 +41,18 @@ uint8_t ScreenPixel(int x, int y)
 }
 
 // The title picture stands behind the main menu: its plain background
-// shows in the corner.
+// inside a frame across the whole screen (the intro's pictures have black
+// backgrounds, its scenes are smaller).
 bool MenuShown()
 {
-    return g_gameMode == 0 && g_canSkipIntro != 0 && ScreenPixel(20, 100) == 12;
+    return g_gameMode == 0 && g_canSkipIntro != 0 && ScreenPixel(20, 100) == 12 && ScreenPixel(4, 100) == 7 &&
+           ScreenPixel(315, 100) == 7;
+}
+
+// Later runs may skip the intro: a key during its logos.
+void SkipTheIntro(uint32_t tick)
+{
+    if (tick == 100 && g_canSkipIntro != 0) GameRun_Key(SCANCODE_SPACE);
 }
 
 int s_stage;
@@ -56,6 +67,7 @@ void NextStage(uint32_t tick)
 // From the menu into a new game: stages 0 to 2, stage 3 once playing.
 void StartNewGame(uint32_t tick)
 {
+    SkipTheIntro(tick);
     if (s_stage == 0 && MenuShown()) {
         NextStage(tick);
     } else if (s_stage == 1 && tick == s_stageTick + 60) {
@@ -90,10 +102,11 @@ void FirstRunDirector(uint32_t tick)
     }
 }
 
-// Later runs: the menu at once (it flushes the input once it has faded
+// Later runs: a key skips the intro, the menu comes at once (it flushes the input once it has faded
 // in); its exit item ends the program.
 void ExitDirector(uint32_t tick)
 {
+    SkipTheIntro(tick);
     if (s_stage == 0 && MenuShown()) {
         GameRun_Note("menu after " + std::string(tick < 600 ? "less" : "more") + " than 10 s");
         NextStage(tick);
@@ -139,6 +152,57 @@ void VictoryDirector(uint32_t tick)
                 GameRun_Shot("second-mission");
                 GameRun_Close();
                 NextStage(tick);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// Play with the mouse: a click on the tank selects it, the panel's Move
+// button and a click on a free tile of the view send it there.
+Unit *s_tank;
+void MoveOrderDirector(uint32_t tick)
+{
+    if (s_stage < 3) {
+        StartNewGame(tick);
+        return;
+    }
+    // The view shows tiles (16, 16) to (30, 25) from the screen's (0, 40).
+    auto screenX = [](int tileX) { return static_cast<uint16_t>((tileX - 16) * 16 + 8); };
+    auto screenY = [](int tileY) { return static_cast<uint16_t>(40 + (tileY - 16) * 16 + 8); };
+    switch (s_stage) {
+        case 3:
+            if (tick == s_stageTick + 60) {
+                PoolFilter filter{0, UNIT_TANK, 0xFFFF};
+                s_tank = Unit_PoolFindNext(&filter);
+                GameRun_Click(screenX(25), screenY(21));
+                NextStage(tick);
+            }
+            break;
+        case 4:
+            if (g_selectedUnit != nullptr && g_selectedUnit == s_tank) {
+                GameRun_Note("tank selected");
+                GameRun_Shot("tank-selected");
+                GameRun_Click(286, 92, false, 30);   // the panel's Move button
+                GameRun_Click(screenX(26), screenY(24), false, 30);
+                NextStage(tick);
+            } else if (tick > s_stageTick + 300) {
+                GameRun_Note("nothing selected");
+                GameRun_Close();
+                s_stage = 99;
+            }
+            break;
+        case 5:
+            if (Tile_PackedFromPos(s_tank->o.position) == 24 * 64 + 26) {
+                GameRun_Note("tank arrived");
+                GameRun_Shot("tank-arrived");
+                GameRun_Close();
+                NextStage(tick);
+            } else if (tick > s_stageTick + 3000) {
+                GameRun_Note("tank still on its way");
+                GameRun_Close();
+                s_stage = 99;
             }
             break;
         default:
@@ -231,4 +295,16 @@ TEST(SampleRun, ARecordedGameReplaysToTheSameWorld)
     }
     ASSERT_EQ(notes[0].size(), 1u);
     EXPECT_EQ(notes[0], notes[1]);
+}
+
+TEST(SampleRun, AUnitOrderedWithTheMouseArrives)
+{
+    SampleTree tree;
+    tree.write(tree.personal + "/ONETIME.DAT", Bytes{});
+    s_stage = 0;
+    GameRunOptions options;
+    options.director = MoveOrderDirector;
+    GameRunResult run = GameRun_Run(tree, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.notes, (std::vector<std::string>{"tank selected", "tank arrived"}));
 }
