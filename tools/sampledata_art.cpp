@@ -519,6 +519,22 @@ void SampleArt_AddSprites(SampleSet *set)
             images[base + 11 + k] = Image(light);
         }
     }
+    // The factory window's buttons, each a normal and a pressed picture.
+    static const struct {
+        int id, width;
+        const char *label;
+    } buttons[] = {
+        {355, 48, "Up"}, {357, 48, "Down"}, {359, 88, "Upgrade"}, {361, 120, "Send order"}, {363, 120, "Build it"},
+        {365, 120, "Resume game"}, {367, 40, "More"}, {369, 40, "Less"}, {371, 88, "Invoice"},
+    };
+    for (const auto &b : buttons) {
+        for (int pressed = 0; pressed < 2; pressed++) {
+            Canvas c(b.width, 16, pressed ? INK_DARK : INK_GREY);
+            c.frame(0, 0, b.width, 16, pressed ? INK_GREY : INK_WHITE);
+            c.text((b.width - TextWidth(b.label)) / 2, 4, b.label, pressed ? INK_GREY : INK_BLACK);
+            images[b.id + pressed] = Image(c);
+        }
+    }
     for (int r = 0; r < 28; r++) images[477 + r] = RegionPieceImage();
     for (int a = 0; a < 9; a++) images[505 + a] = Arrow(a);
     for (int n = 0; n < 11; n++) images[514 + n] = CreditPicture(n);
@@ -669,7 +685,7 @@ void SampleArt_AddPictures(SampleSet *set)
     picture("AND.ENG", SampleArt_Screen(INK_BLACK, INK_WHITE, "made of plain shapes"));
     picture("PELLIX.CPS", SampleArt_Screen(INK_BLACK, INK_GOLD, "Sample Data Set"));
     picture("FAME.CPS", SampleArt_Screen(116, INK_GOLD, ""));
-    picture("KAVEX.CPS", SampleArt_Screen(INK_SLATE, INK_WHITE, "Starport"), false);
+    picture("KAVEX.CPS", SampleArt_Screen(INK_SLATE, INK_WHITE, ""), false);
     picture("BIGPLAN.CPS", SampleArt_Screen(INK_BLACK, INK_WHITE, ""));
     picture("MAPPLAN.CPS", SampleArt_Screen(INK_BLACK, 145, ""));
     picture("HERALD.ENG", SampleArt_Screen(INK_SLATE, INK_WHITE, "Choose your side"), false);

@@ -31,8 +31,18 @@ const std::map<int, const char *> &FixedTexts()
         {28, "Play the intro"},
         {29, "Exit the game"},
         {30, "Cancel"},
-        {40, "Build"},
-        {46, "Done"},
+        {34, "Repair"},
+        {35, "Repairing"},
+        {38, "Place it"},
+        {39, "Ready"},
+        {40, "Built"},
+        {41, "Build this"},
+        {42, "Fire"},
+        {43, "Fire"},
+        {44, "Fire"},
+        {46, "Building"},
+        {142, "Upgrade"},
+        {143, "Upgrading"},
         {48, "Saved games"},
         {49, "Starport"},
         {50, "The delivery is on its way."},
@@ -83,11 +93,11 @@ const std::map<int, const char *> &FixedTexts()
         {183, "Upgrade"},
         {185, "Upgrade in progress."},
         {187, "Upgrade cost"},
-        {188, "Resume"},
-        {189, "Send order"},
-        {190, "Back"},
-        {191, "Buy"},
-        {192, "Sell"},
+        {188, "Resume game"},
+        {189, "Upgrade"},
+        {190, "Send order"},
+        {191, "Build it"},
+        {192, "Invoice"},
         {270, "Not enough credits."},
         {283, "This is the world of the sample."},
         {284, "It is split into nine plain regions."},
@@ -201,6 +211,10 @@ void SampleText_AddStrings(SampleSet *set)
             messages[s.o.hintStringId - 340] = std::string("This is the ") + s.o.name + ".";
         }
     }
+    messages[359 - 340] = "There is no concrete to build this on. Lay slabs first, or order it again to build on bare rock.";
+    messages[365 - 340] = "Choose a place next to your buildings.";
+    messages[366 - 340] = "The harvester is out again to gather spice.";
+    messages[367 - 340] = "Beware of the sand: something lives in it.";
     SampleData_Add(set, "MESSAGE.ENG", StringFile_Build(messages));
 
     SampleData_Add(set, "INTRO.ENG", StringFile_Build(std::vector<std::string>(std::begin(s_introTexts), std::end(s_introTexts))));

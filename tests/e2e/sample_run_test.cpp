@@ -4,9 +4,11 @@
 #include "frame/game.h"
 #include "frame/timer.h"
 #include "gui/gui.h"
+#include "gui/panel.h"
 #include "world/house.h"
 #include "world/object.h"
 #include "world/scenario.h"
+#include "world/structure.h"
 #include "world/tile.h"
 #include "world/unit.h"
 #include "world/tables.h"
@@ -159,6 +161,30 @@ void VictoryDirector(uint32_t tick)
     }
 }
 
+// True once `done` holds; when it has not after `limit` ticks of the stage,
+// the run gives up with the note `failure`.
+bool Await(bool done, uint32_t tick, uint32_t limit, const std::string &failure)
+{
+    if (done) return true;
+    if (tick > s_stageTick + limit) {
+        GameRun_Note(failure);
+        GameRun_Close();
+        s_stage = 99;
+    }
+    return false;
+}
+
+// The view shows tiles (16, 16) to (30, 25) from the screen's (0, 40).
+uint16_t ViewX(int tileX)
+{
+    return static_cast<uint16_t>((tileX - 16) * 16 + 8);
+}
+
+uint16_t ViewY(int tileY)
+{
+    return static_cast<uint16_t>(40 + (tileY - 16) * 16 + 8);
+}
+
 // Play with the mouse: a click on the tank selects it, the panel's Move
 // button and a click on a free tile of the view send it there.
 Unit *s_tank;
@@ -168,43 +194,114 @@ void MoveOrderDirector(uint32_t tick)
         StartNewGame(tick);
         return;
     }
-    // The view shows tiles (16, 16) to (30, 25) from the screen's (0, 40).
-    auto screenX = [](int tileX) { return static_cast<uint16_t>((tileX - 16) * 16 + 8); };
-    auto screenY = [](int tileY) { return static_cast<uint16_t>(40 + (tileY - 16) * 16 + 8); };
     switch (s_stage) {
         case 3:
             if (tick == s_stageTick + 60) {
                 PoolFilter filter{0, UNIT_TANK, 0xFFFF};
                 s_tank = Unit_PoolFindNext(&filter);
-                GameRun_Click(screenX(25), screenY(21));
+                GameRun_Click(ViewX(25), ViewY(21));
                 NextStage(tick);
             }
             break;
         case 4:
-            if (g_selectedUnit != nullptr && g_selectedUnit == s_tank) {
+            if (Await(g_selectedUnit != nullptr && g_selectedUnit == s_tank, tick, 300, "nothing selected")) {
                 GameRun_Note("tank selected");
                 GameRun_Shot("tank-selected");
                 GameRun_Click(286, 92, false, 30);   // the panel's Move button
-                GameRun_Click(screenX(26), screenY(24), false, 30);
+                GameRun_Click(ViewX(26), ViewY(24), false, 30);
                 NextStage(tick);
-            } else if (tick > s_stageTick + 300) {
-                GameRun_Note("nothing selected");
-                GameRun_Close();
-                s_stage = 99;
             }
             break;
         case 5:
-            if (Tile_PackedFromPos(s_tank->o.position) == 24 * 64 + 26) {
+            if (Await(Tile_PackedFromPos(s_tank->o.position) == 24 * 64 + 26, tick, 3000, "tank still on its way")) {
                 GameRun_Note("tank arrived");
                 GameRun_Shot("tank-arrived");
                 GameRun_Close();
                 NextStage(tick);
-            } else if (tick > s_stageTick + 3000) {
-                GameRun_Note("tank still on its way");
-                GameRun_Close();
-                s_stage = 99;
             }
             break;
+        default:
+            break;
+    }
+}
+
+// Building with the mouse: after the yard's hint, its portrait opens the
+// factory window, where the second row (a refinery) is ordered, refused once
+// for want of concrete and ordered again; once ready the production button
+// starts the placement, and a click puts the building on the rock beside
+// the base.
+void BuildDirector(uint32_t tick)
+{
+    if (s_stage < 3) {
+        StartNewGame(tick);
+        return;
+    }
+    switch (s_stage) {
+        case 3:
+            if (tick == s_stageTick + 60) {
+                GameRun_Click(ViewX(19), ViewY(19));
+                NextStage(tick);
+            }
+            break;
+        case 4:
+            // The first selection of a yard shows its hint.
+            if (tick == s_stageTick + 60) {
+                GameRun_Shot("yard-hint");
+                GameRun_Key(SCANCODE_ENTER);
+            }
+            if (tick == s_stageTick + 120) {
+                GameRun_Shot("yard-selected");
+                GameRun_Click(272, 62);     // the portrait: the factory window
+                GameRun_Click(88, 68, false, 60);   // its second row
+                NextStage(tick);
+            }
+            break;
+        case 5:
+            if (tick == s_stageTick + 90) {
+                GameRun_Shot("factory-window");
+                GameRun_Char('B');          // "Build it"
+                NextStage(tick);
+            }
+            break;
+        case 6:
+            // Without concrete to build on, the first order is refused with
+            // a hint; the same order again is taken.
+            if (tick == s_stageTick + 30) {
+                GameRun_Note(g_productionLabel == 41 ? "refused without concrete" : "not refused");
+                GameRun_Key(SCANCODE_ENTER);
+                GameRun_Click(272, 62, false, 60);
+                GameRun_Click(88, 68, false, 60);
+                GameRun_Char('B', 90);
+            }
+            if (Await(g_productionLabel == 46, tick, 900, "not building")) {
+                GameRun_Note("building");
+                NextStage(tick);
+            }
+            break;
+        case 7:
+            if (Await(g_productionLabel == 38, tick, 6000, "never ready")) {
+                GameRun_Note("ready to place");
+                GameRun_Shot("yard-ready");
+                GameRun_Click(275, 100, false, 30);   // the production button
+                NextStage(tick);
+            }
+            break;
+        case 8:
+            if (Await(g_selectionType == 2, tick, 300, "no placement")) {
+                GameRun_Click(ViewX(24), ViewY(19), false, 30);
+                NextStage(tick);
+            }
+            break;
+        case 9: {
+            Structure *s = Structure_AtPackedTile(19 * 64 + 24);
+            if (Await(s != nullptr && s->o.houseId == 0, tick, 300, "not placed")) {
+                GameRun_Note(std::string("placed ") + g_structureTypeInfo[s->o.type].o.name);
+                GameRun_Shot("placed");
+                GameRun_Close();
+                NextStage(tick);
+            }
+            break;
+        }
         default:
             break;
     }
@@ -307,4 +404,16 @@ TEST(SampleRun, AUnitOrderedWithTheMouseArrives)
     GameRunResult run = GameRun_Run(tree, options);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.notes, (std::vector<std::string>{"tank selected", "tank arrived"}));
+}
+
+TEST(SampleRun, AStructureIsBuiltAndPlacedWithTheMouse)
+{
+    SampleTree tree;
+    tree.write(tree.personal + "/ONETIME.DAT", Bytes{});
+    s_stage = 0;
+    GameRunOptions options;
+    options.director = BuildDirector;
+    GameRunResult run = GameRun_Run(tree, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.notes, (std::vector<std::string>{"refused without concrete", "building", "ready to place", "placed Refinery"}));
 }
