@@ -203,8 +203,9 @@ static void Intro_ShowPicture(const char *name)
     Draw_FadeToPalette(g_workPalette, 30);
 }
 
-// The logo part; true when a key skipped it (and so the scenes too).
-static bool Intro_PlayLogos()
+// The logo part; it ends early on a key that may skip, which stays queued
+// and so skips the scenes too.
+static void Intro_PlayLogos()
 {
     File_ReadBlockFile(FILE_DIR_DATA, "CORVANET.PAL", g_workPalette, 768);
     const uint32_t capacity = static_cast<uint32_t>(GFX_GetScreenBytes(1)) + GFX_GetScreenBytes(2) + GFX_GetScreenBytes(3);
@@ -219,21 +220,21 @@ static bool Intro_PlayLogos()
     }
     WSA_Close(wsa);
 
-    if (Intro_SkipRequested()) return true;
+    if (Intro_SkipRequested()) return;
     Sound_LoadVoiceSet(VOICESET_INTRO);
-    if (Intro_WaitWhile([] { return g_timerTimeout != 0; })) return true;
+    if (Intro_WaitWhile([] { return g_timerTimeout != 0; })) return;
     Draw_FadeToPalette(g_palette2, 60);
     const uint32_t musicEnd = g_timerSleep + INTRO_MUSIC_WAIT_MAX;
-    if (Intro_WaitWhile([musicEnd] { return Driver_IsMusicActive() && g_timerSleep < musicEnd; })) return true;
+    if (Intro_WaitWhile([musicEnd] { return Driver_IsMusicActive() && g_timerSleep < musicEnd; })) return;
     Draw_FadeToPalette(g_palette2, 60);
     GFX_ZeroScreen(-1);
 
     Intro_ShowPicture(String_GenerateFilename("AND"));
-    if (Intro_Sleep(60)) return true;
+    if (Intro_Sleep(60)) return;
     Draw_FadeToPalette(g_palette2, 30);
     GFX_ZeroScreen(0);
     Intro_ShowPicture("PELLIX.CPS");
-    return Intro_Sleep(180);
+    Intro_Sleep(180);
 }
 
 void Cutscene_PlayIntro()
@@ -243,12 +244,12 @@ void Cutscene_PlayIntro()
     GFX_SetPalette(g_palette2);
     GFX_ZeroScreen(0);
 
-    const bool skipped = Intro_PlayLogos();
+    Intro_PlayLogos();
 
     Draw_FadeToPalette(g_palette2, 30);
     GFX_ZeroScreen(0);
     GFX_SelectScreen(previous);
-    if (!skipped && !Intro_SkipRequested()) Cutscene_PlaySequence(g_cutsceneIntro);
+    if (!Intro_SkipRequested()) Cutscene_PlaySequence(g_cutsceneIntro);
     GUI_SetSelectionMode(0);
 }
 

@@ -114,13 +114,33 @@ static int StrategicMap_ListedRegions(uint8_t house, uint16_t step, uint16_t (&r
     return count;
 }
 
+// "n,n,...": true when all `count` numbers are there, each held to the
+// 16-bit range (a scan into a short would leave an overflow undefined).
+static bool StrategicMap_ParseNumbers(const char *value, int16_t *out, int count)
+{
+    const char *p = value;
+    for (int i = 0; i < count; i++) {
+        if (i > 0 && *p++ != ',') return false;
+        char *end;
+        long n = strtol(p, &end, 10);
+        if (end == p) return false;
+        out[i] = static_cast<int16_t>(std::clamp(n, -32768L, 32767L));
+        p = end;
+    }
+    return true;
+}
+
 // The "PIECES" position of a region, relative to the map area.
 static bool StrategicMap_PiecePosition(uint16_t region, int16_t *x, int16_t *y)
 {
     char key[8], value[VALUE_SIZE];
     snprintf(key, sizeof(key), "%u", static_cast<unsigned>(region));
     if (Ini_GetString("PIECES", key, nullptr, value, sizeof(value), StrategicMap_Ini()) == nullptr) return false;
-    return sscanf(value, "%hd,%hd", x, y) == 2;
+    int16_t position[2];
+    if (!StrategicMap_ParseNumbers(value, position, 2)) return false;
+    *x = position[0];
+    *y = position[1];
+    return true;
 }
 
 static const Sprite *StrategicMap_PieceSprite(uint16_t region)
@@ -283,12 +303,11 @@ int StrategicMap_OfferEntries(uint16_t step, StrategicMapEntry entries[STRATEGIC
     for (; count < STRATEGICMAP_ENTRY_MAX; count++) {
         snprintf(key, sizeof(key), "REG%d", count + 1);
         if (Ini_GetString(section, key, nullptr, value, sizeof(value), StrategicMap_Ini()) == nullptr) break;
+        int16_t fields[4] = {};
+        bool whole = StrategicMap_ParseNumbers(value, fields, 4);
         StrategicMapEntry &e = entries[count];
-        e = {};
-        if (sscanf(value, "%hd,%hd,%hd,%hd", &e.region, &e.arrow, &e.x, &e.y) != 4 || !StrategicMap_IsRegion(e.region) ||
-            e.region > 255 || !onMap[e.region]) {
-            e.region = 0;
-        }
+        e = {fields[0], fields[1], fields[2], fields[3]};
+        if (!whole || !StrategicMap_IsRegion(e.region) || e.region > 255 || !onMap[e.region]) e.region = 0;
         int j = ARROW_SIZE * count;
         GFX_BlitRect(e.x, e.y, j, 152, ARROW_SIZE, ARROW_SIZE, 1, 1, false);
         GFX_BlitRect(e.x, e.y, j, 0, ARROW_SIZE, ARROW_SIZE, 1, 1, false);

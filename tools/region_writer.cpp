@@ -1,6 +1,7 @@
 #include "tools/region_writer.h"
 
 #include "gui/sprites.h"
+#include "tools/temptree.h"
 #include "world/tables.h"
 
 #include <algorithm>
@@ -72,4 +73,51 @@ SpriteImage RegionSprites_Block(uint16_t width, uint8_t rows, uint8_t colour)
     image.rows = rows;
     image.pixels = Bytes(static_cast<size_t>(width) * rows, colour);
     return image;
+}
+
+RegionArrowRow RegionFixture_Arrow(int region, int arrow)
+{
+    return {region, arrow, RegionFixture_ColumnX(region) + 12, REGIONFIXTURE_ARROW_Y};
+}
+
+RegionFileSpec RegionFixture_SixRegions()
+{
+    RegionFileSpec spec;
+    spec.totalRegions = "6";
+    spec.steps = {
+        {1, {{0, {1}}, {1, {2}}}, {{1, "Region one falls"}}, {RegionFixture_Arrow(3), RegionFixture_Arrow(4)}, ""},
+        {2, {{0, {3}}, {4, {5}}}, {{3, "Region three falls"}},
+         {RegionFixture_Arrow(4), RegionFixture_Arrow(6, 1), RegionFixture_Arrow(3)}, ""},
+        {3, {{2, {4}}}, {{4, "Region four falls"}}, {RegionFixture_Arrow(2), RegionFixture_Arrow(6)}, ""},
+    };
+    for (int step = 4; step <= 8; step++) spec.steps.push_back({step, {}, {}, {RegionFixture_Arrow(5), RegionFixture_Arrow(1)}, ""});
+    for (int r = 1; r <= 6; r++) spec.pieces.push_back({r, RegionFixture_ColumnX(r) + 5 - 8, REGIONFIXTURE_PIECE_Y - 24});
+    return spec;
+}
+
+std::vector<RegionRect> RegionFixture_SixColumns()
+{
+    std::vector<RegionRect> rects;
+    for (int r = 1; r <= 6; r++) rects.push_back({static_cast<uint8_t>(r), 40 * (r - 1), 0, 40, 120});
+    return rects;
+}
+
+void RegionFixture_WriteFiles(const TempTree &tree, const std::string &regionFile, const RegionFileSpec &spec,
+                              const std::vector<RegionRect> &clickMap)
+{
+    struct Picture { const char *name; uint8_t colour; } pictures[] = {
+        {"data/MAPMACH.CPS", REGIONFIXTURE_MAPMACH}, {"data/PLANET.CPS", REGIONFIXTURE_PLANET},
+        {"data/TOLMMAP.CPS", REGIONFIXTURE_TOLMMAP}, {"data/TOLMRGN.CPS", REGIONFIXTURE_TOLMRGN},
+    };
+    for (const Picture &p : pictures) tree.write(p.name, Cps_Write(Bytes(64000, p.colour), 4));
+    tree.write(regionFile, RegionFile_Write(spec));
+    tree.write("data/RGNCLK.CPS", RegionClickMap_Picture(RegionClickMap_Build(clickMap)));
+}
+
+void RegionFixture_InstallSprites()
+{
+    std::vector<SpriteImage> pieces(7, RegionSprites_Block(20, 10, 144));
+    pieces[0] = SpriteImage{};
+    RegionSprites_Install(pieces, {RegionSprites_Block(16, 16, REGIONFIXTURE_ARROW_COLOUR),
+                                   RegionSprites_Block(16, 16, REGIONFIXTURE_ARROW_COLOUR + 1)});
 }

@@ -1,23 +1,29 @@
 // Writes the seed inputs of every fuzz target into <corpus>/<target>/, valid
 // files of each kind made by the fixture writers, laid out the way each
 // target splits its input.
+#include "frame/file.h"
+#include "tools/advisor_fixture.h"
 #include "tools/bytes.h"
 #include "tools/chunk.h"
 #include "tools/codec_writer.h"
+#include "tools/fame_writer.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/inputlog_writer.h"
 #include "tools/pak.h"
 #include "tools/region_writer.h"
+#include "tools/save_fixture.h"
 #include "tools/scenario_writer.h"
 #include "tools/scriptasm.h"
 #include "tools/settingsfile.h"
 #include "tools/stringfile.h"
+#include "tools/temptree.h"
 #include "tools/voc.h"
 #include "tools/wsa_writer.h"
 #include "tools/xmidi.h"
 #include "world/tables.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -213,18 +219,19 @@ static void Seed_Voices()
     Seed_Write("fuzz_voice", 1, Voc_Image(VocBlock{.type = 2, .samples = Bytes(10, 128)}));
 }
 
+static void Seed_HallOfFame()
+{
+    Bytes table = FameWriter_Scrambled(FameWriter_Plain({{"ALPHA", 900, 8, 4, 0}, {"BETA", 500, 7, 3, 2},
+                                                         {"GAMMA", 20, 0, 1, 1}}));
+    Seed_Write("fuzz_halloffame", 0, Seed_Join({Bytes{0x01, 0xFF, 0xFF}, table}));
+    Seed_Write("fuzz_halloffame", 1, Seed_Join({Bytes{0x40, 0x58, 0x02}, table}));
+}
+
 static void Seed_Regions()
 {
-    RegionFileSpec spec;
-    spec.totalRegions = "6";
-    spec.steps = {
-        {1, {{0, {1}}, {1, {2}}}, {{1, "Region one falls"}}, {{3, 0, 100, 80}, {4, 1, 140, 80}}, ""},
-        {2, {{0, {3}}, {4, {5, 6}}}, {{3, "%s three"}, {5, "five"}}, {{4, 0, 140, 80}, {6, 2, 220, 80}}, ""},
-    };
-    for (int r = 1; r <= 6; r++) spec.pieces.push_back({r, 40 * (r - 1) + 5, 20});
-    std::vector<RegionRect> rects;
-    for (int r = 1; r <= 6; r++) rects.push_back({static_cast<uint8_t>(r), 40 * (r - 1), 0, 40, 120});
-    Bytes map = RegionClickMap_Build(rects);
+    RegionFileSpec spec = RegionFixture_SixRegions();
+    spec.steps[1].texts.push_back({5, "%s five"});
+    Bytes map = RegionClickMap_Build(RegionFixture_SixColumns());
     Bytes text = Bytes_Of(RegionFile_Write(spec));
     text.push_back(0);
     Seed_Write("fuzz_region", 0, Seed_Join({Bytes{0x12, 0x00, 200, 40, 60}, text, map}));
@@ -269,6 +276,40 @@ static void Seed_Credits()
     Seed_Write("fuzz_credits", 1, Bytes(windows.begin(), windows.end()));
 }
 
+// Saved games made by our own writer from the busy fixture world, as written
+// and with the chunks after "INFO" reordered around an unknown one.
+static void Seed_SavedGames()
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    TempTree tree;
+    if (!File_Init()) return;
+    SaveFixture_BuildWorld();
+    Bytes file = SaveFixture_Save("_save000.dat", "seed");
+    File_Uninit();
+    if (file.empty()) {
+        fprintf(stderr, "seed saved game: not written\n");
+        return;
+    }
+    Seed_Write("fuzz_save", 0, file);
+    Bytes reordered = SaveFixture_Rebuild(file, {"NAME", "INFO", "TARM", "MAP ", "BLDG", "UNIT", "TEAM", "PLYR"});
+    Seed_Write("fuzz_save", 1, Seed_Join({reordered, Bytes{'X', 'T', 'R', 'A', 0, 0, 0, 1, 9, 0}}));
+}
+
+static void Seed_Help()
+{
+    std::vector<HelpTopicFixture> topics(14);
+    for (size_t i = 0; i < topics.size(); i++) {
+        topics[i].title = "Topic " + std::to_string(i);
+        topics[i].firstStep = static_cast<uint8_t>(1 + i % 3);
+        topics[i].text = "ANIM.WSA*Heading\fThe body of the topic. It has pages.";
+    }
+    topics[0].rowKind = '0';
+    topics[3].textKind = '0';
+    topics[3].text = "1?";
+    Seed_Write("fuzz_help", 0, Seed_Join({Bytes{0x04, 3}, HelpFile_Build(topics)}));
+    Seed_Write("fuzz_help", 1, Seed_Join({Bytes{0x21, 0xFE}, HelpFile_Build(topics, 0xFFFFFFFFu)}));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -282,8 +323,11 @@ int main(int argc, char **argv)
     Seed_Sequences();
     Seed_Scripts();
     Seed_Voices();
+    Seed_HallOfFame();
     Seed_Regions();
     Seed_Scenarios();
     Seed_Credits();
+    Seed_SavedGames();
+    Seed_Help();
     return 0;
 }

@@ -4,18 +4,21 @@
 #include "frame/file.h"
 #include "frame/game.h"
 #include "frame/game_level.h"
-#include "frame/input.h"
+#include "frame/strings.h"
 #include "frame/timer.h"
 #include "gui/font.h"
 #include "gui/gui.h"
 #include "gui/palette.h"
 #include "gui/tiles.h"
+#include "gui/widget.h"
 #include "tools/capture.h"
 #include "tools/cutscene_fixture.h"
+#include "tools/fame_writer.h"
 #include "tools/gamescreen_fixture.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/input_script.h"
 #include "tools/region_writer.h"
+#include "tools/stringfile.h"
 #include "tools/world_fixture.h"
 #include "world/house.h"
 #include "world/scenario.h"
@@ -108,9 +111,10 @@ struct LevelEnd {
         RegionFileSpec regions;
         regions.totalRegions = "1";
         files.tree.write("data/REGIONH.INI", RegionFile_Write(regions));
-        // The finale of the last step, with its credits.
-        for (const auto &[name, bytes] : CutsceneFixture_Files("Credits\r")) files.tree.write("data/" + name, bytes);
         files.tree.write("data/RGNCLK.CPS", RegionClickMap_Picture(RegionClickMap_Build({})));
+        files.tree.write("data/FAME.CPS", Cps_Write(Bytes(64000, 0), 0));
+        // The interludes and the finale with the credits after it.
+        for (const auto &[name, bytes] : CutsceneFixture_Files("Credits\r")) files.tree.write("data/" + name, bytes);
         File_Init();
         WorldFixture_Reset(0);
         g_voiceEnabled = 0;
@@ -129,9 +133,23 @@ struct LevelEnd {
         g_scenarioId = 7;
         g_gameMode = 1;
         House_PoolGet(0)->flags.isAttacked = 1;
-        // A key for the screens between the steps, and one that ends the
-        // credits after the finale of the last step (43 is Enter).
-        InputScript_Start({{40, 31, 0, 0}, {3500, 43, 0, 0}, {3501, 43 | INPUT_RELEASE, 0, 0}}, 8000);
+        // Room for the finale and a round of the credits.
+        InputScript_Start({{40, 31, 0, 0}}, 12000);
+        // A victory shows the statistics (a character key ends them), asks
+        // for the winner's name in the hall of fame (a letter and Enter) and
+        // waits for its close button ('C' of "Close").
+        if (won) {
+            String_Uninit();
+            String_LoadTable(StringFile_Build(FameWriter_Texts()), false, 0, -1);
+            uint32_t tick = 500;
+            for (int round = 0; round < 3; round++) {
+                for (char c : {'x', 'a', '\r', 'c'}) {
+                    const uint16_t key = c == '\r' ? 43 : Widget_KeyForChar(static_cast<uint8_t>(c));
+                    InputScript_Add({{tick, key, 0, 0}, {tick + 1, static_cast<uint16_t>(key | 0x800), 0, 0}});
+                    tick += 300;
+                }
+            }
+        }
     }
     ~LevelEnd() { InputScript_Stop(); }
 };
@@ -180,6 +198,9 @@ TEST(Campaign, TheLastStepEndsTheProgram) {
     for (const Case c : {Case{true, 8}, Case{true, 12}, Case{false, 9}}) {
         ExitResult r = Capture_Exit([c] {
             LevelEnd level(c.won, c.step);
+            // Keys now and then: those during the finale are discarded when the
+            // credits start, the next one ends them.
+            for (uint32_t tick = 2000; tick < 10000; tick += 1000) InputScript_Add({{tick, 43, 0, 0}, {tick + 1, 43 | 0x800, 0, 0}});
             Game_EndScenario();
         });
         EXPECT_TRUE(r.exited) << c.won << " " << c.step;

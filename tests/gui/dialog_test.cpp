@@ -180,7 +180,7 @@ TEST_F(Dialogs, ChoosingARowHandsTheFileToTheLoader)
     WriteSave(0, Named("alpha"));
     WriteSave(1, Named("beta"));
     Press(Key('a'));
-    // The loader's answer is the window's (nothing is loaded yet); no Escape needed.
+    // The loader's answer is the window's (a file with only a name does not load); no Escape needed.
     EXPECT_FALSE(Dialog_SavegameWindow(0));
     EXPECT_EQ(Row(0), "beta");
 }
@@ -227,10 +227,8 @@ TEST_F(Dialogs, SavingIntoTheFreeSlotWithATypedDescription)
 TEST_F(Dialogs, AFailedSaveKeepsTheWindowOpenAndTheOldSlot)
 {
     WriteSave(0, Named("keep me"));
-    // The new file's name leads nowhere: the slot is free, yet it cannot be written.
-    for (const char *name : {"_SAVE001.DAT", "_save001.dat"}) {
-        ASSERT_EQ(symlink((files->tree.root + "/missing/dir").c_str(), Personal(name).c_str()), 0);
-    }
+    // Directories stand where the new file would go: the slot is free, yet it cannot be written.
+    for (const char *name : {"_SAVE001.DAT", "_save001.dat"}) files->tree.mkdir(Personal(name));
     ASSERT_FALSE(File_Exists(FILE_DIR_PERSONAL, "_save001.dat"));
     const Bytes before = files->tree.read(Personal("_save000.dat"));
     Press(Key('['));

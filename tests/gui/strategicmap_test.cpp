@@ -26,42 +26,19 @@
 
 namespace {
 
-// Six regions side by side, each a 40-pixel column of the map area; piece r
-// is a 20 by 10 block of house colour 144 at (13 + 40(r - 1), 44) on the
-// display; arrows stand at (20 + 40(r - 1), 100).
-constexpr uint8_t BACKGROUND = 7;   // "TOLMRGN.CPS"
-constexpr uint8_t ARROW_COLOUR = 230;
+// The fixture's six regions: column r of the map area is region r.
+constexpr uint8_t BACKGROUND = REGIONFIXTURE_TOLMRGN;
+constexpr uint8_t ARROW_COLOUR = REGIONFIXTURE_ARROW_COLOUR;
 constexpr uint16_t KEY_ESC = 110;
+constexpr int PIECE_Y = REGIONFIXTURE_PIECE_Y;
+constexpr int ARROW_Y = REGIONFIXTURE_ARROW_Y;
 
-int RegionX(int region) { return 8 + 40 * (region - 1); }
+int RegionX(int region) { return RegionFixture_ColumnX(region); }
 int PieceX(int region) { return RegionX(region) + 5; }
-constexpr int PIECE_Y = 44;
 int ArrowX(int region) { return RegionX(region) + 12; }
-constexpr int ARROW_Y = 100;
-
-RegionArrowRow Arrow(int region, int arrow = 0) { return {region, arrow, ArrowX(region), ARROW_Y}; }
-
-RegionFileSpec StandardRegions()
-{
-    RegionFileSpec spec;
-    spec.totalRegions = "6";
-    spec.steps = {
-        {1, {{0, {1}}, {1, {2}}}, {{1, "Region one falls"}}, {Arrow(3), Arrow(4)}, ""},
-        {2, {{0, {3}}, {4, {5}}}, {{3, "Region three falls"}}, {Arrow(4), Arrow(6, 1), Arrow(3)}, ""},
-        {3, {{2, {4}}}, {{4, "Region four falls"}}, {Arrow(2), Arrow(6)}, ""},
-    };
-    for (int r = 1; r <= 6; r++) spec.pieces.push_back({r, PieceX(r) - 8, PIECE_Y - 24});
-    return spec;
-}
-
-std::vector<RegionRect> StandardClickMap()
-{
-    std::vector<RegionRect> rects;
-    for (int r = 1; r <= 6; r++) rects.push_back({static_cast<uint8_t>(r), 40 * (r - 1), 0, 40, 120});
-    return rects;
-}
-
-Bytes Solid(uint8_t colour) { return Cps_Write(Bytes(64000, colour), 4); }
+RegionArrowRow Arrow(int region, int arrow = 0) { return RegionFixture_Arrow(region, arrow); }
+RegionFileSpec StandardRegions() { return RegionFixture_SixRegions(); }
+std::vector<RegionRect> StandardClickMap() { return RegionFixture_SixColumns(); }
 
 // A press and its release, so that the next press is no repeat.
 void Press(uint32_t tick, uint16_t key, uint16_t x = 0, uint16_t y = 0)
@@ -101,14 +78,7 @@ struct StrategicMapScreen : testing::Test {
         g_playerHouseId = 0;
         g_settings.language = LANGUAGE_ENGLISH;
         g_playedRegions = 0;
-        RegionSprites_Install({{}, RegionSprites_Block(20, 10, 144), RegionSprites_Block(20, 10, 144),
-                               RegionSprites_Block(20, 10, 144), RegionSprites_Block(20, 10, 144),
-                               RegionSprites_Block(20, 10, 144), RegionSprites_Block(20, 10, 144)},
-                              {RegionSprites_Block(16, 16, ARROW_COLOUR), RegionSprites_Block(16, 16, ARROW_COLOUR + 1)});
-        tree.write("data/MAPMACH.CPS", Solid(3));
-        tree.write("data/PLANET.CPS", Solid(8));
-        tree.write("data/TOLMMAP.CPS", Solid(9));
-        tree.write("data/TOLMRGN.CPS", Solid(BACKGROUND));
+        RegionFixture_InstallSprites();
         WriteRegions(StandardRegions(), StandardClickMap());
         Restart();
     }
@@ -139,8 +109,7 @@ struct StrategicMapScreen : testing::Test {
                       const char *name = "data/REGIONH.INI")
     {
         File_Uninit();
-        tree.write(name, RegionFile_Write(spec));
-        tree.write("data/RGNCLK.CPS", RegionClickMap_Picture(RegionClickMap_Build(clickMap)));
+        RegionFixture_WriteFiles(tree, name, spec, clickMap);
         ASSERT_TRUE(File_Init());
     }
 };
@@ -221,6 +190,33 @@ TEST_F(StrategicMapScreen, PlayedRegionsAreOfferedOnlyWhileANewOneRemains)
             EXPECT_EQ(SnapPixel(ArrowX(c.ignored), ARROW_Y + 8), BACKGROUND) << c.played;
         }
     }
+}
+
+TEST_F(StrategicMapScreen, TheFrameCarriesThePlayersEmblemTitleAndColours)
+{
+    // Vinta's emblem block at column 1, row 24 and the French title at
+    // column 1, row 96; the rest in house colour 144.
+    Bytes frame(64000, 144);
+    for (int y = 0; y < 40; y++) std::fill_n(&frame[(24 + y) * 320 + 8], 56, uint8_t{5});
+    for (int y = 0; y < 24; y++) std::fill_n(&frame[(96 + y) * 320 + 8], 304, uint8_t{6});
+    g_playerHouseId = 2;
+    g_settings.language = LANGUAGE_FRENCH;
+    WriteRegions(StandardRegions(), StandardClickMap(), "data/REGIONO.INI");
+    File_Uninit();
+    tree.write("data/MAPMACH.CPS", Cps_Write(frame, 4));
+    ASSERT_TRUE(File_Init());
+    s_snapTick = 1499;
+    ClickRegion(1500, 4);
+    EXPECT_EQ(StrategicMap_Present(2, 0), 5);
+    ASSERT_FALSE(s_snap.empty());
+    for (int x : {0, 55, 264, 319}) {
+        EXPECT_EQ(SnapPixel(x, 152), 5) << x;
+        EXPECT_EQ(SnapPixel(x, 191), 5) << x;
+    }
+    EXPECT_EQ(SnapPixel(8, 0), 6);
+    EXPECT_EQ(SnapPixel(311, 23), 6);
+    EXPECT_EQ(SnapPixel(4, 100), 176);     // remapped to the player's band
+    EXPECT_EQ(SnapPixel(60, 196), 176);
 }
 
 TEST_F(StrategicMapScreen, AVictoryAnimatesItsStepWhileADefeatOnlyPaintsIt)
