@@ -509,10 +509,8 @@ void SampleArt_AddSprites(SampleSet *set)
             mouth.rect(4, 3 - k / 2, 16, 1 + k, INK_BLACK);
             images[base + 5 + k] = Image(mouth);
         }
-        Canvas frame(188, 116);
-        frame.frame(0, 0, 188, 116, INK_GREY);
-        frame.frame(1, 1, 186, 114, INK_DARK);
-        images[base + 10] = Image(frame);
+        // A small plate: the rooms' pictures frame the animation themselves.
+        images[base + 10] = Plain(16, 4, INK_GREY, INK_DARK);
         for (int k = 0; k < 4; k++) {
             Canvas light(8, 8, INK_DARK);
             light.disc(4, 4, 2, static_cast<uint8_t>(k == 0 ? INK_DARK : 10 + k));
@@ -526,6 +524,7 @@ void SampleArt_AddSprites(SampleSet *set)
     } buttons[] = {
         {355, 48, "Up"}, {357, 48, "Down"}, {359, 88, "Upgrade"}, {361, 120, "Send order"}, {363, 120, "Build it"},
         {365, 120, "Resume game"}, {367, 40, "More"}, {369, 40, "Less"}, {371, 88, "Invoice"},
+        {373, 64, "Yes"}, {375, 64, "No"},
     };
     for (const auto &b : buttons) {
         for (int pressed = 0; pressed < 2; pressed++) {
@@ -688,7 +687,22 @@ void SampleArt_AddPictures(SampleSet *set)
     picture("KAVEX.CPS", SampleArt_Screen(INK_SLATE, INK_WHITE, ""), false);
     picture("BIGPLAN.CPS", SampleArt_Screen(INK_BLACK, INK_WHITE, ""));
     picture("MAPPLAN.CPS", SampleArt_Screen(INK_BLACK, 145, ""));
-    picture("HERALD.ENG", SampleArt_Screen(INK_SLATE, INK_WHITE, "Choose your side"), false);
+    // The house choice: the emblems of houses 1, 2 and 0 from left to right
+    // where the screen's buttons lie (96 by 104 from y 56).
+    {
+        Canvas c(SCREEN_W, SCREEN_H, INK_SLATE);
+        c.frame(4, 4, SCREEN_W - 8, SCREEN_H - 8, INK_GREY);
+        c.text(112, 24, "Choose your side", INK_WHITE);
+        static const int order[3] = {1, 2, 0};
+        static const char *const names[3] = {"Brevanoth", "Caldaris", "Vinta"};
+        for (int i = 0; i < 3; i++) {
+            const int x = 16 + 96 * i, h = order[i];
+            c.frame(x + 4, 60, 88, 96, INK_GREY);
+            c.disc(x + 48, 100, 30, static_cast<uint8_t>(146 + 16 * h));
+            c.text(x + 48 - TextWidth(names[h]) / 2, 140, names[h], INK_WHITE);
+        }
+        picture("HERALD.ENG", c.pixels, false);
+    }
 
     // The game screen: the map area left, the sidebar right, the bar on top.
     {
@@ -712,16 +726,21 @@ void SampleArt_AddPictures(SampleSet *set)
         }
         picture("MISC.ENG", c.pixels);
     }
-    // Advisor rooms, one per house letter.
-    for (char letter : {'H', 'A', 'O', 'M'}) {
+    // Advisor rooms, one per house letter: a face under the places where
+    // the advisor screen draws its eyes and mouth (24 by 8 each), and a
+    // frame round the animation window (128, 48, 184 by 112).
+    static const struct {
+        char letter;
+        int eyesX, eyesY;
+    } advisors[] = {{'H', 32, 88}, {'A', 40, 80}, {'O', 16, 80}, {'M', 64, 80}};
+    for (const auto &a : advisors) {
         Canvas c(SCREEN_W, SCREEN_H, INK_SLATE);
-        c.rect(8, 8, 128, 120, 20);
-        c.frame(8, 8, 128, 120, INK_GREY);
-        c.disc(72, 60, 30, 86);
-        c.rect(56, 52, 8, 4, INK_BLACK);
-        c.rect(80, 52, 8, 4, INK_BLACK);
-        c.rect(62, 74, 20, 3, INK_BLACK);
-        picture(std::string("ORAVIN") + letter + ".CPS", c.pixels);
+        c.rect(a.eyesX - 8, a.eyesY + 30, 40, 60, 22);
+        c.disc(a.eyesX + 12, a.eyesY + 10, 24, 86);
+        c.rect(a.eyesX - 10, a.eyesY - 16, 44, 8, 34);
+        c.frame(126, 46, 188, 116, INK_GREY);
+        c.frame(125, 45, 190, 118, INK_DARK);
+        picture(std::string("ORAVIN") + a.letter + ".CPS", c.pixels);
     }
     // Strategic map: the frame, the planet, the map and the regions.
     {

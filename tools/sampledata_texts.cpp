@@ -1,8 +1,8 @@
 // The English string files of the sample set, with plain texts of our own.
 // Names of types and actions come from the engine's own tables; the menus,
 // buttons, messages and the advisor's texts are written here. Texts are
-// never formats with conversions, so whatever the screens pass along with
-// them is safe.
+// plain, except the few that the program formats (with its typed formatter,
+// which checks every conversion against its argument).
 #include "tools/sampledata_internal.h"
 
 #include "tools/stringfile.h"
@@ -20,13 +20,14 @@ const std::map<int, const char *> &FixedTexts()
         {13, "Advisor"},
         {14, "Options"},
         {15, "Credits"},
-        {20, "The unit is on its way."},
-        {21, "Score"},
-        {22, "Time played"},
-        {23, "Hall of Fame"},
-        {24, "Your units"},
-        {25, "Their units"},
-        {26, "Spice"},
+        {19, "%s %s reporting."},
+        {20, "There is no room here for the yard."},
+        {21, "Score: %d"},
+        {22, "Time: %dh %dm"},
+        {23, "You have reached the rank of"},
+        {24, "Spice harvested"},
+        {25, "Units destroyed"},
+        {26, "Buildings destroyed"},
         {27, "Start a new game"},
         {28, "Play the intro"},
         {29, "Exit the game"},
@@ -69,10 +70,10 @@ const std::map<int, const char *> &FixedTexts()
         {131, "Build"},
         {132, "Choose a place for the structure."},
         {133, "of"},
-        {134, "Production started."},
+        {134, "Production of %s started."},
         {135, "Production is on hold."},
         {136, "Production goes on."},
-        {137, "Ready to place."},
+        {137, "%s is ready."},
         {138, "Repair stopped."},
         {139, "Repair started."},
         {140, "Upgrade stopped."},
@@ -84,15 +85,15 @@ const std::map<int, const char *> &FixedTexts()
         {161, "Next delivery"},
         {175, "Proceed"},
         {176, "Repeat"},
-        {177, "Cost"},
+        {177, "Cost: %d"},
         {178, "credits"},
-        {179, "Time"},
+        {179, "Ordered: %d"},
         {180, "ticks"},
         {181, "Nothing to build here."},
         {182, "Choose what to build"},
         {183, "Upgrade"},
         {185, "Upgrade in progress."},
-        {187, "Upgrade cost"},
+        {187, "Upgrade cost: %d"},
         {188, "Resume game"},
         {189, "Upgrade"},
         {190, "Send order"},
@@ -108,17 +109,17 @@ const std::map<int, const char *> &FixedTexts()
         {323, "Name"},
         {324, "Rank"},
         {325, "Score"},
-        {326, "Erase"},
-        {327, "Close"},
+        {326, "Close"},
+        {327, "Erase"},
         {328, "Erase the whole table?"},
-        {329, "Buildings lost"},
-        {330, "Buildings taken"},
+        {329, "You"},
+        {330, "Enemy"},
         {331, "Credits are low."},
         {332, "The spice stores are full."},
         {333, "No upgrade"},
         {334, "Hall of fame"},
         {335, "Campaign"},
-        {336, "Mission results"},
+        {336, "Hall of Fame"},
         {337, "Press a key to go on."},
         {338, "The game could not be loaded."},
         {339, "Load a saved game"},
@@ -201,6 +202,9 @@ void SampleText_AddStrings(SampleSet *set)
     };
     for (const UnitTypeInfo &u : g_unitTypeInfo) name(u.o);
     for (const StructureTypeInfo &s : g_structureTypeInfo) name(s.o);
+    static const char *const ranks[12] = {"Recruit", "Private", "Corporal", "Sergeant", "Lieutenant", "Captain",
+                                          "Major", "Colonel", "General", "Marshal", "Warlord", "Ruler"};
+    for (int r = 0; r < 12; r++) main[271 + r] = ranks[r];
     for (const auto &[id, text] : FixedTexts()) main[static_cast<size_t>(id)] = text;
     SampleData_Add(set, "TOLM.ENG", StringFile_Build(main));
 

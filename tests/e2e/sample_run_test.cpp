@@ -4,6 +4,7 @@
 #include "frame/game.h"
 #include "frame/timer.h"
 #include "gui/gui.h"
+#include "gui/halloffame.h"
 #include "gui/panel.h"
 #include "world/house.h"
 #include "world/object.h"
@@ -14,11 +15,14 @@
 #include "world/tables.h"
 #include "gui/gfx.h"
 #include "tools/game_run.h"
+#include "tools/settingsfile.h"
 #include "tools/world_fixture.h"
 #include "tools/sampledata.h"
 #include "tests/e2e/sample_tree.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
@@ -66,7 +70,9 @@ void NextStage(uint32_t tick)
     s_stageTick = tick;
 }
 
-// From the menu into a new game: stages 0 to 2, stage 3 once playing.
+// From the menu into a new game: stages 0 to 2, stage 3 once playing. The
+// house choice shows the emblems (the right one is house 0), then the
+// advisor presents the house and asks; the briefing waits for "Proceed".
 void StartNewGame(uint32_t tick)
 {
     SkipTheIntro(tick);
@@ -75,8 +81,14 @@ void StartNewGame(uint32_t tick)
     } else if (s_stage == 1 && tick == s_stageTick + 60) {
         GameRun_Char('S');
         NextStage(tick);
-    } else if (s_stage == 2 && g_gameMode == 1) {
-        NextStage(tick);
+    } else if (s_stage == 2) {
+        if (g_gameMode == 1) {
+            NextStage(tick);
+        } else if (tick % 60 == 0 && !GameRun_EventsPending()) {
+            if (g_gameMode == 3 && ScreenPixel(256, 100) == 146) GameRun_Click(256, 100);
+            else if (g_gameMode == 3 && ScreenPixel(210, 12) == 146) GameRun_Char('Y');
+            else if (g_gameMode == 2) GameRun_Char('P');
+        }
     }
 }
 
@@ -119,8 +131,25 @@ void ExitDirector(uint32_t tick)
 }
 
 // A new game whose first mission is won by the level-end check once its
-// first two minutes are over (a quota of 0); the strategic map then offers
-// the next region, which starts the next mission.
+// first two minutes are over (a quota of 0): the victory message, the
+// advisor, the statistics and the hall of fame; the strategic map then
+// offers the next region, which starts the next mission.
+std::string s_famePath;
+
+// The hall-of-fame file as the program reads it; no table when it is
+// missing or short.
+bool ReadFame(const std::string &path, HallOfFameTable *table)
+{
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    uint8_t bytes[HALLOFFAME_FILE_SIZE];
+    size_t n = std::fread(bytes, 1, sizeof(bytes), f);
+    std::fclose(f);
+    if (n != sizeof(bytes)) return false;
+    HallOfFame_Unscramble(bytes);
+    HallOfFame_Decode(bytes, table);
+    return true;
+}
 void VictoryDirector(uint32_t tick)
 {
     const uint32_t played = g_timerGame - g_scenarioStartTick;
@@ -131,25 +160,42 @@ void VictoryDirector(uint32_t tick)
     }
     switch (s_stage) {
         case 3:
-            // The victory message waits for a key.
+            // The victory message waits for a key, the advisor for "Proceed".
             if (g_campaignId == 1) {
                 GameRun_Note("won, step 1");
                 NextStage(tick);
-            } else if (played >= 7200 && tick % 60 == 0) {
-                GameRun_Key(SCANCODE_ENTER);
+            } else if (played >= 7200 && tick % 60 == 0 && !GameRun_EventsPending()) {
+                if ((tick / 60) % 2 == 0) GameRun_Key(SCANCODE_ENTER);
+                else GameRun_Char('P');
+                if ((tick / 60) % 8 == 0) GameRun_Shot("victory");
             }
             break;
-        case 4:
+        case 4: {
+            // The statistics go on at a key; the hall of fame takes a name
+            // and writes its file. The keys come round until the name is in.
+            HallOfFameTable fame{};
+            if (ReadFame(s_famePath, &fame) && HallOfFame_Count(fame) > 0) {
+                GameRun_Note("hall of fame written");
+                NextStage(tick);
+            } else if (tick % 150 == 0 && !GameRun_EventsPending()) {
+                GameRun_Shot(tick < s_stageTick + 150 ? "statistics" : "hall-of-fame");
+                for (char c : std::string("ABC")) GameRun_Char(c, 10);
+                GameRun_Key(SCANCODE_ENTER, 10);
+            }
+            break;
+        }
+        case 5:
             // The strategic map: region 2 is offered.
             if (g_gameMode == 1 && g_scenarioId != 1) {
                 GameRun_Note("mission " + std::to_string(g_scenarioId));
                 NextStage(tick);
-            } else if (tick % 100 == 0) {
+            } else if (tick % 100 == 0 && !GameRun_EventsPending()) {
+                GameRun_Char('C');   // "Close": the hall of fame while it shows
                 GameRun_Click(8 + 101 + 50, 24 + 20);
             }
             if (tick % 300 == 0) GameRun_Shot("strategic-map-in-game");
             break;
-        case 5:
+        case 6:
             if (tick == s_stageTick + 120) {
                 GameRun_Shot("second-mission");
                 GameRun_Close();
@@ -365,9 +411,18 @@ TEST(SampleRun, AWonMissionLeadsThroughTheStrategicMapToTheNext)
     GameRunOptions options;
     options.director = VictoryDirector;
     options.tickLimit = 20000;
+    s_famePath = tree.personal + "/SAVEFAME.DAT";
     GameRunResult run = GameRun_Run(tree, options);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.notes, (std::vector<std::string>{"mission 1", "won, step 1", "mission 2"}));
+    EXPECT_EQ(run.notes, (std::vector<std::string>{"mission 1", "won, step 1", "hall of fame written", "mission 2"}));
+    HallOfFameTable table{};
+    ASSERT_TRUE(ReadFame(s_famePath, &table));
+    ASSERT_EQ(HallOfFame_Count(table), 1);
+    const std::string name(table.entries[0].name, strnlen(table.entries[0].name, sizeof(table.entries[0].name)));
+    // Typed without shift; the keys may start in the statistics screen.
+    EXPECT_TRUE(std::string("abc").ends_with(name) && !name.empty()) << name;
+    EXPECT_EQ(table.entries[0].houseId, HOUSE_BREVANOTH);
+    EXPECT_EQ(table.entries[0].campaignStep, 1);
     EXPECT_EQ(run.errors, (std::vector<std::string>{"Unable to open file 'OPTIONS.CFG'."}));
 }
 
@@ -375,11 +430,15 @@ TEST(SampleRun, ARecordedGameReplaysToTheSameWorld)
 {
     SampleTree tree;
     tree.write(tree.personal + "/ONETIME.DAT", Bytes{});
+    // Speech lasts as long as the audio thread takes to play it, so the
+    // screens before the game would wait a different number of ticks in
+    // each run: sounds off, dialogs skipped.
+    tree.write(tree.personal + "/OPTIONS.CFG", OptionsFile_Build({0, 0, 2, 0, 0}));
     GameRunOptions options;
     options.director = RecordDirector;
     std::vector<std::string> notes[2];
     for (int mode : {1, 2}) {
-        tree.write("tarmisol.ini", "[tarmisol]\r\nscalefactor=1\r\ndebug_log_game=" + std::to_string(mode) + "\r\n");
+        tree.write("tarmisol.ini", "[tarmisol]\r\nscalefactor=1\r\ndebug_skip_dialogs=1\r\ndebug_log_game=" + std::to_string(mode) + "\r\n");
         s_stage = 0;
         s_recording = mode == 1;
         s_digestNoted = false;
