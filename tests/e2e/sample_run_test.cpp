@@ -7,6 +7,7 @@
 #include "gui/halloffame.h"
 #include "gui/panel.h"
 #include "world/house.h"
+#include "world/map.h"
 #include "world/object.h"
 #include "world/scenario.h"
 #include "world/structure.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace {
@@ -353,6 +355,102 @@ void BuildDirector(uint32_t tick)
     }
 }
 
+// Saving in the middle of a game through the options window, and loading
+// it in the next run from the menu: the loaded world is the saved one.
+std::string s_savePath;
+// What a loaded game must bring back: every unit and structure with its
+// type, owner, tile and hit points, the houses' credits and the map cells.
+// (Scripts restart when a game is loaded, so their states are left out.)
+std::string SavedWorld()
+{
+    std::string out;
+    for (uint16_t i = 0; i < UNIT_POOL_SIZE; i++) {
+        const Unit &u = *Unit_PoolGet(i);
+        if (!u.o.flags.used) continue;
+        out += "u" + std::to_string(i) + "," + std::to_string(u.o.type) + "," + std::to_string(u.o.houseId) + "," +
+               std::to_string(Tile_PackedFromPos(u.o.position)) + "," + std::to_string(u.o.hitpoints) + " ";
+    }
+    for (uint16_t i = 0; i < STRUCTURE_POOL_SIZE; i++) {
+        const Structure &st = *Structure_PoolGet(i);
+        if (!st.o.flags.used) continue;
+        out += "s" + std::to_string(i) + "," + std::to_string(st.o.type) + "," + std::to_string(st.o.houseId) + "," +
+               std::to_string(Tile_PackedFromPos(st.o.position)) + "," + std::to_string(st.o.hitpoints) + " ";
+    }
+    for (uint8_t h = 0; h < HOUSE_MAX; h++) {
+        const House *house = House_PoolGet(h);
+        if (house->flags.used) out += "h" + std::to_string(h) + "," + std::to_string(house->credits) + " ";
+    }
+    uint64_t cells = 1469598103934665603ull;
+    for (const MapTile &cell : g_mapTiles) {
+        uint32_t word;
+        std::memcpy(&word, &cell, sizeof(word));
+        cells = (cells ^ word) * 1099511628211ull;
+    }
+    return out + "map " + std::to_string(cells);
+}
+
+void SaveDirector(uint32_t tick)
+{
+    if (s_stage < 3) {
+        StartNewGame(tick);
+        return;
+    }
+    switch (s_stage) {
+        case 3:
+            if (g_timerGame >= 1200) {
+                GameRun_Click(120, 7);                // the options button (its picture)
+                GameRun_Click(150, 95, false, 60);    // "Save this game"
+                GameRun_Click(150, 82, false, 60);    // the first free slot
+                GameRun_Char('a', 60);
+                GameRun_Char('b');
+                GameRun_Key(SCANCODE_ENTER, 10);
+                NextStage(tick);
+            }
+            break;
+        case 4:
+            if (tick == s_stageTick + 70) GameRun_Shot("options");
+            if (tick == s_stageTick + 130) GameRun_Shot("save-list");
+            if (tick == s_stageTick + 170) GameRun_Shot("save-dialog");
+            if (Await(access(s_savePath.c_str(), F_OK) == 0 && !GameRun_EventsPending(), tick, 600, "not saved")) {
+                GameRun_Note("saved");
+                GameRun_Note(SavedWorld());
+                GameRun_Close();
+                NextStage(tick);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void LoadDirector(uint32_t tick)
+{
+    SkipTheIntro(tick);
+    switch (s_stage) {
+        case 0:
+            if (MenuShown()) NextStage(tick);
+            break;
+        case 1:
+            if (tick == s_stageTick + 60) {
+                GameRun_Char('L');                    // "Load a saved game"
+                GameRun_Click(150, 82, false, 60);    // the saved game
+                NextStage(tick);
+            }
+            break;
+        case 2:
+            if (Await(g_gameMode == 1, tick, 600, "not loaded")) {
+                GameRun_Note("loaded");
+                GameRun_Note(SavedWorld());
+                GameRun_Shot("loaded");
+                GameRun_Close();
+                NextStage(tick);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
 // A game recorded into "TOLM.LOG" and then replayed from it: the view is
 // scrolled about while recording; the replay comes to the same world.
 bool s_recording;
@@ -475,4 +573,29 @@ TEST(SampleRun, AStructureIsBuiltAndPlacedWithTheMouse)
     GameRunResult run = GameRun_Run(tree, options);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.notes, (std::vector<std::string>{"refused without concrete", "building", "ready to place", "placed Refinery"}));
+}
+
+TEST(SampleRun, AGameSavedMidwayLoadsToTheSameWorld)
+{
+    SampleTree tree;
+    tree.write(tree.personal + "/ONETIME.DAT", Bytes{});
+    // Without speech every wait takes the same number of ticks.
+    tree.write(tree.personal + "/OPTIONS.CFG", OptionsFile_Build({0, 0, 2, 0, 0}));
+    tree.write("tarmisol.ini", "[tarmisol]\r\nscalefactor=1\r\ndebug_skip_dialogs=1\r\n");
+    s_savePath = tree.personal + "/_SAVE000.DAT";
+    GameRunOptions options;
+    std::vector<std::string> notes[2];
+    int run = 0;
+    for (auto director : {SaveDirector, LoadDirector}) {
+        s_stage = 0;
+        options.director = director;
+        GameRunResult result = GameRun_Run(tree, options);
+        EXPECT_EQ(result.status, 0) << "run " << run;
+        notes[run++] = result.notes;
+    }
+    ASSERT_EQ(notes[0].size(), 2u);
+    ASSERT_EQ(notes[1].size(), 2u);
+    EXPECT_EQ(notes[0][0], "saved");
+    EXPECT_EQ(notes[1][0], "loaded");
+    EXPECT_EQ(notes[0][1], notes[1][1]);
 }
