@@ -355,6 +355,35 @@ void BuildDirector(uint32_t tick)
     }
 }
 
+// The last step of the campaign: the mission that raises the step to 9 is
+// won, and after the victory screens the finale and the credits play; the
+// credits roll until a key, and the program ends with status 0.
+void FinaleDirector(uint32_t tick)
+{
+    const uint32_t played = g_timerGame - g_scenarioStartTick;
+    if (s_stage < 3) {
+        StartNewGame(tick);
+        // Straight to the last step of the campaign.
+        if (s_stage == 3) g_campaignId = 8;
+        return;
+    }
+    if (g_campaignId == 9 && s_stage == 3) {
+        GameRun_Note("campaign done");
+        NextStage(tick);
+    }
+    if (tick % 60 != 0 || GameRun_EventsPending()) return;
+    if (s_stage == 3 && played >= 7200) {
+        if ((tick / 60) % 2 == 0) GameRun_Key(SCANCODE_ENTER);
+        else GameRun_Char('P');
+    } else if (s_stage == 4) {
+        // Statistics, the name, the hall of fame's "Close"; then the finale
+        // and the credits, which a key ends.
+        if (tick % 600 == 0) GameRun_Shot("finale");
+        for (char c : std::string("ABC")) GameRun_Char(c, 10);
+        GameRun_Key(SCANCODE_ENTER, 10);
+    }
+}
+
 // Saving in the middle of a game through the options window, and loading
 // it in the next run from the menu: the loaded world is the saved one.
 std::string s_savePath;
@@ -598,4 +627,18 @@ TEST(SampleRun, AGameSavedMidwayLoadsToTheSameWorld)
     EXPECT_EQ(notes[0][0], "saved");
     EXPECT_EQ(notes[1][0], "loaded");
     EXPECT_EQ(notes[0][1], notes[1][1]);
+}
+
+TEST(SampleRun, TheLastVictoryPlaysTheFinaleAndTheCreditsAndEnds)
+{
+    SampleTree tree({{"SCENH001.INI", SampleData_Scenario(HOUSE_BREVANOTH, 0, 4, 4)}});
+    tree.write(tree.personal + "/ONETIME.DAT", Bytes{});
+    s_stage = 0;
+    GameRunOptions options;
+    options.director = FinaleDirector;
+    options.tickLimit = 30000;
+    GameRunResult run = GameRun_Run(tree, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.notes, (std::vector<std::string>{"campaign done"}));
+    EXPECT_EQ(run.errors, (std::vector<std::string>{"Unable to open file 'OPTIONS.CFG'."}));
 }
