@@ -112,7 +112,7 @@ struct LevelEnd {
         regions.totalRegions = "1";
         files.tree.write("data/REGIONH.INI", RegionFile_Write(regions));
         files.tree.write("data/RGNCLK.CPS", RegionClickMap_Picture(RegionClickMap_Build({})));
-        files.tree.write("data/FAME.CPS", Cps_Write(Bytes(64000, 0), 0));
+        files.tree.write("data/FAME.CPS", FameWriter_Picture());
         // The interludes and the finale with the credits after it.
         for (const auto &[name, bytes] : CutsceneFixture_Files("Credits\r")) files.tree.write("data/" + name, bytes);
         File_Init();
