@@ -486,7 +486,18 @@ void SampleArt_AddSprites(SampleSet *set)
     std::vector<SpriteImage> images(TOTAL);
     for (size_t id = 0; id < TOTAL; id++) images[id] = UnitShape(static_cast<int>(id));
     for (int id = 0; id <= 6; id++) images[id] = Cursor(id);
-    for (int id = 7; id <= 11; id++) images[id] = Plain(32, 12, INK_GREY, INK_DARK);
+    // The game screen's top bar: the advisor and options buttons (normal,
+    // pressed) and the house plate drawn beside them.
+    for (int pressed = 0; pressed < 2; pressed++) {
+        for (int b = 0; b < 2; b++) {
+            const char *label = b == 0 ? "Advisor" : "Options";
+            Canvas c(78, 15, pressed ? INK_DARK : INK_GREY);
+            c.frame(0, 0, 78, 15, pressed ? INK_GREY : INK_WHITE);
+            c.text((78 - TextWidth(label)) / 2, 4, label, pressed ? INK_GREY : INK_BLACK);
+            images[7 + 2 * b + pressed] = Image(c);
+        }
+    }
+    images[11] = Plain(48, 16, HOUSE_MID, HOUSE_DARK);
     images[12] = Plain(64, 9, 1, 1);
     images[13] = Plain(8, 9, 1, 1);
     for (int d = 0; d < 10; d++) images[14 + d] = Digit(d);

@@ -427,7 +427,7 @@ void SaveDirector(uint32_t tick)
     switch (s_stage) {
         case 3:
             if (g_timerGame >= 1200) {
-                GameRun_Click(120, 7);                // the options button (its picture)
+                GameRun_Click(143, 8);                // the options button
                 GameRun_Click(150, 95, false, 60);    // "Save this game"
                 GameRun_Click(150, 82, false, 60);    // the first free slot
                 GameRun_Char('a', 60);
