@@ -128,7 +128,7 @@ const std::map<int, const char *> &FixedTexts()
         {321, "Thank you for playing the sample."},
         {322, "Saving the game."},
         {323, "Name"},
-        {324, "Rank"},
+        {324, "Mission"},
         {325, "Score"},
         {326, "Close"},
         {327, "Erase"},

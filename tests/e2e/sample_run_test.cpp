@@ -15,6 +15,7 @@
 #include "world/unit.h"
 #include "world/tables.h"
 #include "gui/gfx.h"
+#include "tools/fame_writer.h"
 #include "tools/game_run.h"
 #include "tools/settingsfile.h"
 #include "tools/world_fixture.h"
@@ -98,6 +99,8 @@ void StartNewGame(uint32_t tick)
 // which plays for a while; closing the window ends the program.
 void FirstRunDirector(uint32_t tick)
 {
+    if (tick == 200) GameRun_Shot("intro-logos");
+    if (tick == 1000) GameRun_Shot("intro-scenes");
     if (s_stage < 3) {
         if (s_stage == 0 && MenuShown()) GameRun_Note("menu");
         if (s_stage == 1 && tick == s_stageTick + 60) GameRun_Shot("menu");
@@ -384,6 +387,31 @@ void FinaleDirector(uint32_t tick)
     }
 }
 
+// The menu with a hall of fame: its item shows the table; "Erase" and
+// "Yes" empty it and delete the file; back in the menu, "Exit".
+void FameDirector(uint32_t tick)
+{
+    SkipTheIntro(tick);
+    if (s_stage == 0 && MenuShown()) {
+        NextStage(tick);
+    } else if (s_stage == 1 && tick == s_stageTick + 60) {
+        GameRun_Shot("menu-with-hall-of-fame");
+        GameRun_Char('H');
+        NextStage(tick);
+    } else if (s_stage == 2 && tick == s_stageTick + 120) {
+        GameRun_Shot("hall-of-fame-view");
+        GameRun_Char('E');
+        GameRun_Char('Y', 60);
+        NextStage(tick);
+    } else if (s_stage == 3 && Await(access(s_famePath.c_str(), F_OK) != 0, tick, 600, "still there")) {
+        GameRun_Note("erased");
+        NextStage(tick);
+    } else if (s_stage == 4 && MenuShown() && tick > s_stageTick + 60 && !GameRun_EventsPending()) {
+        GameRun_Char('E');
+        NextStage(tick);
+    }
+}
+
 // Saving in the middle of a game through the options window, and loading
 // it in the next run from the menu: the loaded world is the saved one.
 std::string s_savePath;
@@ -641,4 +669,19 @@ TEST(SampleRun, TheLastVictoryPlaysTheFinaleAndTheCreditsAndEnds)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.notes, (std::vector<std::string>{"campaign done"}));
     EXPECT_EQ(run.errors, (std::vector<std::string>{"Unable to open file 'OPTIONS.CFG'."}));
+}
+
+TEST(SampleRun, TheHallOfFameFromTheMenuCanBeErased)
+{
+    SampleTree tree;
+    tree.write(tree.personal + "/ONETIME.DAT", Bytes{});
+    s_famePath = tree.personal + "/SAVEFAME.DAT";
+    tree.write(s_famePath, FameWriter_Scrambled(FameWriter_Plain({{"Ann", 420, 3, 2, 1}})));
+    s_stage = 0;
+    GameRunOptions options;
+    options.director = FameDirector;
+    GameRunResult run = GameRun_Run(tree, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.notes, (std::vector<std::string>{"erased"}));
+    EXPECT_FALSE(tree.exists(s_famePath));
 }
