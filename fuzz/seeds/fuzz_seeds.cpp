@@ -327,6 +327,23 @@ static void Seed_HelpPages()
     Seed_Write("fuzz_help", 2, Seed_Join({Bytes{0x00, 0}, HelpFile_Build(topics)}));
 }
 
+// Rules override texts for the units and buildings of the skirmish: every
+// column of both sections, extremes that fit and values that are refused.
+static void Seed_Profiles()
+{
+    const std::string tank = g_unitTypeInfo[UNIT_TANK].o.name;
+    const std::string trike = g_unitTypeInfo[UNIT_TRIKE].o.name;
+    const std::string soldier = g_unitTypeInfo[UNIT_SOLDIER].o.name;
+    const std::string windtrap = g_structureTypeInfo[STRUCTURE_WINDTRAP].o.name;
+    const std::string text0 = "[construct]\r\n" + tank + "=300,96,300,2,4,80,60,3\r\n" + windtrap + "=300,48,200,2\r\n"
+                              "[combat]\r\n" + tank + "=768,38,80,25\r\n" + trike + "=512,5,30,60\r\n";
+    const std::string text1 = "[CONSTRUCT]\r\n" + soldier + "=0,1,1,65535,0,65535,65535,255\r\n" + windtrap + "=65535,1,1,65535\r\n"
+                              + trike + "=1,0,0,99999999999\r\n[Combat]\r\n" + soldier + "=65535,65535,0,0\r\n" + tank
+                              + "=0,0,65535,65535\r\n" + trike + "= 1 , 2,3,4\r\n";
+    Seed_Write("fuzz_profile", 0, Bytes(text0.begin(), text0.end()));
+    Seed_Write("fuzz_profile", 1, Bytes(text1.begin(), text1.end()));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -347,5 +364,6 @@ int main(int argc, char **argv)
     Seed_SavedGames();
     Seed_Help();
     Seed_HelpPages();
+    Seed_Profiles();
     return 0;
 }
