@@ -11,8 +11,21 @@ build: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARMISOL_TESTS=OFF
 	cmake --build build/release -j $(JOBS)
 
+# With the game's files in ./data (a PAK archive or IBM.PAL) the game starts
+# on them; otherwise on the sample data set, written into the build directory
+# with a configuration of its own (its saves stay there too).
+SAMPLE_DIR := build/release/sample
 run: build
-	./build/release/tarmisol
+	@if [ -n "$$(find data -maxdepth 1 -type f \( -iname '*.pak' -o -iname 'ibm.pal' \) 2>/dev/null | head -n 1)" ]; then \
+		./build/release/tarmisol; \
+	else \
+		echo "No game files in ./data: starting on the sample data set in $(SAMPLE_DIR)" >&2; \
+		mkdir -p $(SAMPLE_DIR)/save && \
+		./build/release/tarmisol_sampledata $(SAMPLE_DIR)/data && \
+		printf '[tarmisol]\r\ndatadir=%s\r\nsavedir=%s\r\nmt32rompath=%s\r\n' \
+			"$(CURDIR)/$(SAMPLE_DIR)/data" "$(CURDIR)/$(SAMPLE_DIR)/save" "$(CURDIR)/roms" > $(SAMPLE_DIR)/tarmisol.ini && \
+		cd $(SAMPLE_DIR) && ../tarmisol; \
+	fi
 
 test: deps
 	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARMISOL_SANITIZE=ON

@@ -6,24 +6,16 @@
 #include "gui/gfx.h"
 #include "gui/spritedraw.h"
 #include "gui/tiles.h"
+#include "bench/bench_files.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <cstdlib>
-#include <string>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void Put16(Bytes &b, uint16_t v) { b.push_back(static_cast<uint8_t>(v)); b.push_back(static_cast<uint8_t>(v >> 8)); }
-void Put32(Bytes &b, uint32_t v) { for (int i = 0; i < 4; i++) b.push_back(static_cast<uint8_t>(v >> (8 * i))); }
-void PutBE32(Bytes &b, uint32_t v) { for (int i = 3; i >= 0; i--) b.push_back(static_cast<uint8_t>(v >> (8 * i))); }
+using bench::Bytes;
+using bench::Put16;
 
 // A 32 by 32 decoded sprite: a disc of colours with transparent corners.
 Bytes DiscSprite()
@@ -71,68 +63,30 @@ BENCHMARK(BM_DrawSprite)->ArgsProduct({{0, 0x100, 0x200}, {0, 1}});
 
 // A tile set of 16 tiles in a throw-away data directory.
 struct TileSet {
-    std::string dir;
+    bench::TempDir temp{"gfxbench"};
     TileSet()
     {
-        char pattern[] = "/tmp/gfxbenchXXXXXX";
-        dir = mkdtemp(pattern);
-        std::string data = dir + "/data";
-        mkdir(data.c_str(), 0700);
-        setenv("HOME", dir.c_str(), 1);
-        Bytes sset;
-        Put16(sset, 0);
-        Put32(sset, 16 * 128);
-        Put16(sset, 0);
-        for (int i = 0; i < 16 * 128; i++) sset.push_back(static_cast<uint8_t>(i * 37));
-        Bytes rtbl(16, 0), rpal(16);
-        for (int i = 0; i < 16; i++) rpal[i] = static_cast<uint8_t>(0x90 + i);
-        Bytes form = {'I', 'C', 'O', 'N'};
-        auto chunk = [&form](const char *tag, const Bytes &b) {
-            form.insert(form.end(), tag, tag + 4);
-            PutBE32(form, static_cast<uint32_t>(b.size()));
-            form.insert(form.end(), b.begin(), b.end());
-        };
-        chunk("SINF", Bytes{2, 2, 0, 0});
-        chunk("SSET", sset);
-        chunk("RTBL", rtbl);
-        chunk("RPAL", rpal);
-        Bytes file = {'F', 'O', 'R', 'M'};
-        PutBE32(file, static_cast<uint32_t>(form.size()));
-        file.insert(file.end(), form.begin(), form.end());
-        Bytes map;
-        for (int g = 0; g < 11; g++) Put16(map, static_cast<uint16_t>(11 + 17 * g));
-        for (int i = 0; i < 11 * 17; i++) Put16(map, 1);
-        Write(data + "/ICON.ICN", file);
-        Write(data + "/ICON.MAP", map);
-        if (chdir(dir.c_str()) != 0) return;
+        bench::WriteTileSet(temp.dir + "/data", [](int) -> uint16_t { return 1; });
+        if (chdir(temp.dir.c_str()) != 0) return;
         File_Init();
         Sprites_LoadIconFile();
     }
-    ~TileSet()
-    {
-        File_Uninit();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-    static void Write(const std::string &path, const Bytes &b)
-    {
-        FILE *f = fopen(path.c_str(), "wb");
-        if (f == nullptr) return;
-        fwrite(b.data(), 1, b.size(), f);
-        fclose(f);
-    }
+    ~TileSet() { File_Uninit(); }
 };
 
 void BM_DrawTileView(benchmark::State &state)
 {
     Screens screens;
     static TileSet tiles;
+    // Tiles draw on the selected screen; without a display screen 0 has no frame.
+    const ScreenId old = GFX_SelectScreen(1);
     for (auto _ : state) {
         for (int ty = 0; ty < 10; ty++) {
             for (int tx = 0; tx < 15; tx++) GFX_DrawIconTile(static_cast<uint16_t>((tx + ty) % 16), tx * 16, 40 + ty * 16, 2);
         }
         benchmark::ClobberMemory();
     }
+    GFX_SelectScreen(old);
 }
 BENCHMARK(BM_DrawTileView);
 
@@ -140,7 +94,7 @@ void BM_CopyFullScreen(benchmark::State &state)
 {
     Screens screens;
     for (auto _ : state) {
-        Draw_CopyScreenRegion(0, 0, 0, 0, 40, 200, 2, 0);
+        Draw_CopyScreenRegion(0, 0, 0, 0, 40, 200, 2, 1);   // screen 0 needs a display
         benchmark::ClobberMemory();
     }
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-const uint16_t g_borderStyles[5][4] = {
+uint16_t g_borderStyles[5][4] = {
     {26, 29, 29, 29},
     {20, 26, 16, 20},
     {20, 16, 26, 20},

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-extern const uint16_t g_borderStyles[5][4];   // fill, bottom/right, top/left, corner
+// fill, bottom/right, top/left, corner; a screen may swap in its own while it runs.
+extern uint16_t g_borderStyles[5][4];
 
 void Draw_FillRect(int left, int top, int right, int bottom, uint8_t colour);
 void Draw_XorRect(int left, int top, int right, int bottom, uint8_t colour);

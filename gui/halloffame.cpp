@@ -5,13 +5,29 @@
 
 #include "frame/file.h"
 #include "frame/game.h"
+#include "frame/input.h"
 #include "frame/log.h"
+#include "frame/settings.h"
+#include "frame/strings.h"
 #include "frame/timer.h"
+#include "gui/cursor.h"
+#include "gui/dialog.h"
+#include "gui/dissolve.h"
+#include "gui/draw.h"
 #include "gui/editbox.h"
+#include "gui/font.h"
+#include "gui/gfx.h"
 #include "gui/palette.h"
+#include "gui/sprites.h"
+#include "gui/statistics.h"
+#include "gui/text.h"
+#include "gui/widget.h"
 #include "gui/window.h"
+#include "world/tables.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -28,11 +44,21 @@ constexpr RankTitle s_rankTitles[HALLOFFAME_RANK_COUNT] = {
 
 constexpr const char *s_tempFileName = "SAVEFAME.TMP";
 constexpr uint16_t s_nameWindow = 19;
-constexpr uint16_t s_nameMinColumns = 6;   // five characters and the caret
+constexpr int s_nameColumn = 4;
+constexpr int s_nameMinColumns = 6;        // five characters and the caret
+constexpr int s_nameMaxColumns = 40 - s_nameColumn;
+
+// The border styles of the screen's buttons and of its yes/no question.
+constexpr uint16_t s_buttonStyles[5][4] = {
+    {226, 228, 228, 228}, {116, 226, 105, 116}, {116, 105, 226, 116}, {233, 235, 232, 233}, {233, 232, 235, 233},
+};
 
 uint8_t *s_pulseComponent = nullptr;
 uint32_t s_pulseNextTime = 0;
 int16_t s_pulseDirection = 1;
+bool s_hallOfFameDone = false;
+// The table the screen shows; its buttons point at it.
+HallOfFameTable s_table;
 
 }  // namespace
 
@@ -139,20 +165,22 @@ bool HallOfFame_Save(const HallOfFameTable &table) {
     uint8_t raw[HALLOFFAME_FILE_SIZE];
     HallOfFame_Encode(table, raw);
     HallOfFame_Scramble(raw);
-    uint8_t h = File_Open(FILE_DIR_PERSONAL, s_tempFileName, FILE_MODE_WRITE);
-    if (h == FILE_HANDLE_NONE) return false;
-    uint32_t written = File_Write(h, raw, sizeof(raw));
-    File_Close(h);
+    // The temporary file is written and renamed under one path: the file
+    // layer's fallback to a lower-case name would rename something else.
     char from[FILE_PATH_SIZE];
     char to[FILE_PATH_SIZE];
-    if (written != sizeof(raw) || !File_MakePath(from, FILE_DIR_PERSONAL, s_tempFileName, FILE_CASE_UPPER) ||
-        !File_MakePath(to, FILE_DIR_PERSONAL, HALLOFFAME_FILE_NAME, FILE_CASE_UPPER) ||
-        std::rename(from, to) != 0) {
-        Log_Error("%s: the table could not be written\n", HALLOFFAME_FILE_NAME);
-        File_Delete(s_tempFileName);
-        return false;
+    bool done = false;
+    if (File_MakePath(from, FILE_DIR_PERSONAL, s_tempFileName, FILE_CASE_UPPER) &&
+        File_MakePath(to, FILE_DIR_PERSONAL, HALLOFFAME_FILE_NAME, FILE_CASE_UPPER)) {
+        FILE *f = std::fopen(from, "wb");
+        if (f != nullptr) {
+            bool written = std::fwrite(raw, 1, sizeof(raw), f) == sizeof(raw);
+            done = std::fclose(f) == 0 && written && std::rename(from, to) == 0;
+            if (!done) std::remove(from);
+        }
     }
-    return true;
+    if (!done) Log_Error("%s: the table could not be written\n", HALLOFFAME_FILE_NAME);
+    return done;
 }
 
 void HallOfFame_PulseStep() {
@@ -170,15 +198,145 @@ uint16_t HallOfFame_NameEntryTick() {
     return 0;
 }
 
+
+void HallOfFame_WaitPulsing(uint32_t ticks) {
+    g_timerTimeout = ticks;
+    while (g_timerTimeout != 0) {
+        if (g_timerGUI >= s_pulseNextTime) HallOfFame_PulseStep();
+        Timer_WaitForTick();
+    }
+}
+
+static const char *HallOfFame_Text(uint16_t id) {
+    const char *text = String_Get(id);
+    return text != nullptr ? text : "";
+}
+
+void HallOfFame_ShowTitleForScore(uint16_t score, bool dissolve) {
+    ScreenId previous = GFX_SelectScreen(1);
+    Text_Printf("%s", 160, 49, 6, 0, 0x122, HallOfFame_Text(HallOfFame_RankStringId(HallOfFame_RankIndex(score))));
+    if (dissolve) Draw_DissolveBlocks(10, 49, 10, 49, 20, 12, 1, 0);
+    GFX_SelectScreen(previous);
+}
+
+// The empty hours part of a play time under an hour goes: from the first '0'
+// up to and with the next blank. A text with no blank after it is kept
+// whole, since cutting to its end would take the minutes as well.
+void HallOfFame_FormatPlayTime(char *out, size_t size, uint32_t minutes) {
+    String_Format(out, size, HallOfFame_Text(22), {minutes / 60, minutes % 60});
+    if (minutes >= 60) return;
+    char *zero = std::strchr(out, '0');
+    if (zero == nullptr) return;
+    char *blank = std::strchr(zero, ' ');
+    if (blank == nullptr) return;
+    std::memmove(zero, blank + 1, std::strlen(blank + 1) + 1);
+}
+
+void HallOfFame_EntryText(const HallOfFameEntry &e, char *out, size_t size) {
+    // The house is a byte from the file: one out of range has no name.
+    const char *house = e.houseId < HOUSE_MAX ? g_houseTypeInfo[e.houseId].name : "";
+    const char *title = HallOfFame_Text(HallOfFame_RankStringId(e.rankIndex));
+    if (g_settings.language == LANGUAGE_FRENCH) std::snprintf(out, size, "%s, %s %s", e.name, title, house);
+    else std::snprintf(out, size, "%s, %s %s", e.name, house, title);
+}
+
+// Colour 255 takes a house colour whose one component then pulses.
+static void HallOfFame_SetPulseColour(uint32_t houseId) {
+    s_pulseComponent = nullptr;
+    if (g_palette1 == nullptr) return;
+    uint16_t entry = 165, component = 2;
+    if (houseId == 0) entry = 149, component = 0;
+    if (houseId == 2) entry = 181, component = 1;
+    std::memcpy(g_palette1 + 255 * 3, g_palette1 + entry * 3, 3);
+    s_pulseComponent = g_palette1 + 255 * 3 + component;
+}
+
+void HallOfFame_PaintBackdrop(uint16_t score, bool table) {
+    ScreenId previous = GFX_SelectScreen(1);
+    Sprites_LoadPicture("FAME.CPS", 1, g_workPalette);
+
+    uint32_t h = g_playerHouseId;
+    int left = h <= 2 ? static_cast<int>(7 * h + 1) : 1;
+    int right = h <= 2 ? static_cast<int>(7 * h + 1) : 8;
+    Draw_CopyScreenRegion(left, 136, 0, 8, 7, 56, 1, 1);
+    Draw_CopyScreenRegion(right, 136, 33, 8, 7, 56, 1, 1);
+    Draw_FillRect(8, 136, 175, 191, 116);
+
+    if (table) {
+        Draw_FillRect(8, 80, 311, 191, 116);
+    } else {
+        GFX_CopyRect(8, 80, 8, 116, 304, 36, 1, 1);
+        if (g_scenarioId != 1) GFX_CopyRect(8, 80, 8, 152, 304, 36, 1, 1);
+    }
+
+    if (score == HALLOFFAME_VIEW_ONLY) {
+        Text_Printf("%s", 160, 15, 15, 0, 0x122, HallOfFame_Text(336));
+    } else {
+        if (table) HallOfFame_ShowTitleForScore(score, false);
+        char time[64];
+        HallOfFame_FormatPlayTime(time, sizeof(time), s_playMinutes);
+        char line[64];
+        String_Format(line, sizeof(line), HallOfFame_Text(21), {score});
+        Text_Printf("%s", 72, 15, 15, 0, 0x22, line);
+        Text_Printf("%s", 248, 15, 15, 0, 0x222, time);
+        Text_Printf("%s", 160, 38, 15, 0, 0x122, HallOfFame_Text(23));
+    }
+
+    HallOfFame_SetPulseColour(h);
+    if (!table && g_timerGUI >= s_pulseNextTime) HallOfFame_PulseStep();
+    GFX_SelectScreen(previous);
+}
+
+int16_t HallOfFame_DrawTable(const HallOfFameTable *table, bool show) {
+    ScreenId previous = GFX_SelectScreen(1);
+    Draw_FillRect(8, 80, 311, 178, 116);
+    Text_Printf(nullptr, 0, 0, 0, 0, 0x22);
+
+    const char *scoreHeading = HallOfFame_Text(325);
+    const char *stepHeading = HallOfFame_Text(324);
+    int c325 = 308 - Font_MeasureString(scoreHeading) / 2;
+    int c324 = c325 - Font_MeasureString(scoreHeading) / 2 - Font_MeasureString(stepHeading) / 2 - 8;
+    Text_Printf("%s", 32, 80, 8, 0, 0x22, HallOfFame_Text(323));
+    Text_Printf("%s", c324, 80, 8, 0, 0x122, stepHeading);
+    Text_Printf("%s", c325, 80, 8, 0, 0x122, scoreHeading);
+
+    int16_t widthLeft = 0;
+    for (int i = 1; i <= HallOfFame_Count(*table); i++) {
+        const HallOfFameEntry &e = table->entries[i - 1];
+        int y = 11 * i + 79;
+        char text[160];
+        HallOfFame_EntryText(e, text, sizeof(text));
+        if (e.name[0] != '\0') Text_Printf("%s", 32, y, 15, 0, 0x22, text);
+        else widthLeft = static_cast<int16_t>(c324 - Font_MeasureString(text) - 36);
+        Text_Printf("%u.", 24, y, 15, 0, 0x222, static_cast<unsigned>(i));
+        Text_Printf("%u", c324, y, 15, 0, 0x122, static_cast<unsigned>(e.campaignStep));
+        Text_Printf("%u", c325, y, 15, 0, 0x122, static_cast<unsigned>(e.score));
+    }
+
+    if (show) {
+        Cursor_HideLocked();
+        Draw_CopyScreenRegion(1, 80, 1, 80, 38, 100, 1, 0);
+        Cursor_ShowLocked();
+    }
+    GFX_SelectScreen(previous);
+    return widthLeft;
+}
+
 void HallOfFame_EnterName(HallOfFameEntry *entry, int position, int16_t widthLeft) {
     Window saved = g_windows[s_nameWindow];
     Window &w = g_windows[s_nameWindow];
-    // The width left comes from data texts and may be tiny or negative; the
-    // box must always take a whole name, or the entry could never end.
-    int16_t columns = static_cast<int16_t>(widthLeft / 8);
-    w.x = 4;
+    // The width left comes from data texts and may be tiny, negative or
+    // wider than the screen: the box always takes a whole name and the caret,
+    // or the entry could never end, and never reaches past the right edge.
+    int charWidth = g_activeFont != nullptr ? g_activeFont->maxWidth + g_glyphSpacing : 8;
+    int needed = (5 * charWidth + Font_MeasureChar('W') + 1) / 8 + 1;
+    int columns = widthLeft / 8;
+    if (columns < s_nameMinColumns) columns = s_nameMinColumns;
+    if (columns < needed) columns = needed;
+    if (columns > s_nameMaxColumns) columns = s_nameMaxColumns;
+    w.x = s_nameColumn;
     w.y = static_cast<uint16_t>(11 * (position + 1) + 79);
-    w.width = static_cast<uint16_t>(columns < s_nameMinColumns ? s_nameMinColumns : columns);
+    w.width = static_cast<uint16_t>(columns);
     w.height = 11;
     w.fgColour = 6;
     w.bgColour = 116;
@@ -194,17 +352,95 @@ void HallOfFame_EnterName(HallOfFameEntry *entry, int position, int16_t widthLef
     g_windows[s_nameWindow] = saved;
 }
 
+bool HallOfFame_EraseTableClick(Widget *w) {
+    if (Dialog_AskYesNo(328)) {
+        auto *table = static_cast<HallOfFameTable *>(w->data);
+        *table = HallOfFameTable{};
+        if (File_Exists(FILE_DIR_PERSONAL, HALLOFFAME_FILE_NAME)) File_Delete(HALLOFFAME_FILE_NAME);
+        HallOfFame_DrawTable(table, true);
+        s_hallOfFameDone = true;
+    }
+    Widget_SetNormal(w, false);
+    return true;
+}
+
+bool HallOfFame_CloseClick(Widget *) {
+    s_hallOfFameDone = true;
+    return true;
+}
+
+static Widget *HallOfFame_Button(uint16_t index, uint16_t stringId, int16_t x, uint16_t width, WidgetClickProc click) {
+    const char *text = String_Get(stringId);
+    uint16_t key = text != nullptr ? Widget_KeyForChar(static_cast<uint8_t>(text[0])) : 0;
+    Widget *w = Widget_Create(index, key, x, 180, -2, stringId);
+    w->width = width;
+    w->height = 10;
+    w->data = &s_table;
+    w->flags = 0x44C5;
+    w->clickProc = click;
+    return w;
+}
+
+// The table and its buttons until one of them ends the screen.
+static void HallOfFame_RunButtons() {
+    uint16_t savedStyles[5][4];
+    std::memcpy(savedStyles, g_borderStyles, sizeof(savedStyles));
+    std::memcpy(g_borderStyles, s_buttonStyles, sizeof(savedStyles));
+
+    uint16_t width = static_cast<uint16_t>(
+        std::max(Font_MeasureString(HallOfFame_Text(326)), Font_MeasureString(HallOfFame_Text(327))) + 6);
+    Widget *erase = HallOfFame_Button(100, 327, static_cast<int16_t>(142 - width), width, HallOfFame_EraseTableClick);
+    Widget *close = HallOfFame_Button(101, 326, 178, width, HallOfFame_CloseClick);
+    Widget *list = Widget_ListAppend(erase, close);
+
+    Input_Flush();
+    GFX_SelectScreen(0);
+    Widget_PaintList(list);
+    s_hallOfFameDone = false;
+    while (!s_hallOfFameDone) {
+        Widget_ProcessInput(list);
+        Timer_WaitForTick();
+    }
+
+    for (Widget *w : {erase, close}) {
+        Widget_Forget(w);
+        std::free(w);
+    }
+    std::memcpy(g_borderStyles, savedStyles, sizeof(savedStyles));
+    Input_Flush();
+}
+
 void HallOfFame_Present(uint16_t score) {
     bool viewOnly = score == HALLOFFAME_VIEW_ONLY;
-    if (viewOnly && !File_Exists(FILE_DIR_PERSONAL, HALLOFFAME_FILE_NAME)) return;
-    HallOfFameTable table;
-    if (!HallOfFame_Load(&table)) {
+    Cursor_HideLocked();
+    if (viewOnly) {
+        // Viewing never creates the file.
+        if (!HallOfFame_Load(&s_table)) {
+            Cursor_ShowLocked();
+            return;
+        }
+        s_playMinutes = 0;
+    } else if (!HallOfFame_Load(&s_table) && !HallOfFame_Save(s_table)) {
         // A score needs a table file; one that cannot be created ends the screen.
-        if (!HallOfFame_Save(table)) return;
+        Cursor_ShowLocked();
+        return;
     }
-    if (viewOnly) return;
-    int position = HallOfFame_Insert(&table, score, static_cast<uint8_t>(g_playerHouseId), g_campaignId);
-    if (position < 0) return;
-    HallOfFame_EnterName(&table.entries[position], position, 0);
-    HallOfFame_Save(table);
+
+    HallOfFame_PaintBackdrop(score, true);
+    int position = viewOnly ? -1
+                            : HallOfFame_Insert(&s_table, score, static_cast<uint8_t>(g_playerHouseId), g_campaignId);
+    int16_t widthLeft = HallOfFame_DrawTable(&s_table, false);
+    Draw_CopyScreenRegion(0, 0, 0, 0, 40, 200, 1, 0);
+    if (position >= 0) {
+        ScreenId previous = GFX_SelectScreen(0);
+        Text_Printf(nullptr, 0, 0, 0, 0, 0x22);
+        HallOfFame_EnterName(&s_table.entries[position], position, widthLeft);
+        GFX_SelectScreen(previous);
+        HallOfFame_DrawTable(&s_table, true);
+        HallOfFame_Save(s_table);
+    }
+
+    Cursor_ShowLocked();
+    HallOfFame_RunButtons();
+    if (!viewOnly && g_palette1 != nullptr) std::memset(g_palette1 + 255 * 3, 0, 3);
 }

@@ -2,8 +2,11 @@
 // "SAVEFAME.DAT" in the personal directory, and the screen that shows them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
+
+struct Widget;
 
 constexpr int HALLOFFAME_ENTRIES = 8;
 constexpr int HALLOFFAME_ENTRY_SIZE = 16;
@@ -49,6 +52,13 @@ int HallOfFame_Count(const HallOfFameTable &table);
 // when the score is 0 or does not reach the table.
 int HallOfFame_Insert(HallOfFameTable *table, uint16_t score, uint8_t houseId, uint16_t campaignStep);
 
+// The line of an entry, bounded to size: "name, house title", in French
+// "name, title house". A house out of range has no name.
+void HallOfFame_EntryText(const HallOfFameEntry &entry, char *out, size_t size);
+// The play time through string 22 (hours, minutes); under an hour without
+// its empty hours part.
+void HallOfFame_FormatPlayTime(char *out, size_t size, uint32_t minutes);
+
 // Reads the file into the table (zeroed first); false when it does not exist.
 bool HallOfFame_Load(HallOfFameTable *table);
 // Writes the table scrambled through a temporary name and a rename, so a
@@ -59,9 +69,30 @@ bool HallOfFame_Save(const HallOfFameTable &table);
 // that does one when due.
 void HallOfFame_PulseStep();
 uint16_t HallOfFame_NameEntryTick();
+// Waits that many ticks (g_timerTimeout), pulsing when due.
+void HallOfFame_WaitPulsing(uint32_t ticks);
+
+// The screen's backdrop on screen 1, shared with the mission statistics:
+// "FAME.CPS", the house panels, the score and play time (none for the view-only
+// score), the table's background or the statistics rows', and colour 255
+// set up to pulse in the player's house colour.
+void HallOfFame_PaintBackdrop(uint16_t score, bool table);
+// The rank title of the score on screen 1, dissolved onto the display when asked.
+void HallOfFame_ShowTitleForScore(uint16_t score, bool dissolve);
+// Draws the entries before the first score 0 on screen 1, and copies them to
+// the display when asked. Returns the pixel width the table leaves for the
+// name of the entry with an empty name (0 when there is none); it may be negative.
+int16_t HallOfFame_DrawTable(const HallOfFameTable *table, bool show);
 // Asks for the name of the entry at `position` (0-based) in window 19 until
 // one not blank is typed; trailing blanks are dropped. `widthLeft` is the
 // pixel width the table leaves for it.
 void HallOfFame_EnterName(HallOfFameEntry *entry, int position, int16_t widthLeft);
 
+// The buttons of the screen; their data is the table shown.
+bool HallOfFame_EraseTableClick(Widget *w);
+bool HallOfFame_CloseClick(Widget *w);
+
+// The screen: with a score that reaches the table the winner types a name
+// and the table is saved; then the table with its erase and close buttons.
+// The view-only score returns at once when there is no file.
 void HallOfFame_Present(uint16_t score);

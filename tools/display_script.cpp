@@ -37,7 +37,7 @@ static void DisplayScript_PushButton(uint8_t button, uint8_t *held, uint8_t now)
     SDL_PushEvent(&event);
 }
 
-static void DisplayScript_Push(const ScriptedEvent &scripted)
+void DisplayScript_Push(const ScriptedEvent &scripted)
 {
     SDL_Event event{};
     switch (scripted.kind) {

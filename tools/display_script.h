@@ -20,5 +20,7 @@ struct ScriptedEvent {
 // Copies the events (a new script replaces the old) and puts the pusher on
 // the timer at the display's rate; call before the program starts its timer.
 void DisplayScript_Load(std::span<const ScriptedEvent> events);
+// Pushes one event at once (its tick is not looked at).
+void DisplayScript_Push(const ScriptedEvent &event);
 // The display's next open fails as when SDL cannot start its video.
 void DisplayScript_FailOpen();

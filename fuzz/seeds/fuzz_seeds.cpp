@@ -2,9 +2,11 @@
 // files of each kind made by the fixture writers, laid out the way each
 // target splits its input.
 #include "frame/file.h"
+#include "tools/advisor_fixture.h"
 #include "tools/bytes.h"
 #include "tools/chunk.h"
 #include "tools/codec_writer.h"
+#include "tools/fame_writer.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/inputlog_writer.h"
 #include "tools/pak.h"
@@ -217,6 +219,14 @@ static void Seed_Voices()
     Seed_Write("fuzz_voice", 1, Voc_Image(VocBlock{.type = 2, .samples = Bytes(10, 128)}));
 }
 
+static void Seed_HallOfFame()
+{
+    Bytes table = FameWriter_Scrambled(FameWriter_Plain({{"ALPHA", 900, 8, 4, 0}, {"BETA", 500, 7, 3, 2},
+                                                         {"GAMMA", 20, 0, 1, 1}}));
+    Seed_Write("fuzz_halloffame", 0, Seed_Join({Bytes{0x01, 0xFF, 0xFF}, table}));
+    Seed_Write("fuzz_halloffame", 1, Seed_Join({Bytes{0x40, 0x58, 0x02}, table}));
+}
+
 static void Seed_Regions()
 {
     RegionFileSpec spec = RegionFixture_SixRegions();
@@ -258,6 +268,14 @@ static void Seed_Scenarios()
     Seed_Write("fuzz_scenario", 1, Seed_Join({Bytes{0x28}, text(w.text)}));
 }
 
+static void Seed_Credits()
+{
+    const std::string text = "\x02" "Produced by\r\x01" "the team\r\r\x03" "Left\x05\x04" "Right\r\r";
+    Seed_Write("fuzz_credits", 0, Bytes(text.begin(), text.end()));
+    const std::string windows = "\x01" "a\r\n\x02" "b\r\n";
+    Seed_Write("fuzz_credits", 1, Bytes(windows.begin(), windows.end()));
+}
+
 // Saved games made by our own writer from the busy fixture world, as written
 // and with the chunks after "INFO" reordered around an unknown one.
 static void Seed_SavedGames()
@@ -277,12 +295,19 @@ static void Seed_SavedGames()
     Seed_Write("fuzz_save", 1, Seed_Join({reordered, Bytes{'X', 'T', 'R', 'A', 0, 0, 0, 1, 9, 0}}));
 }
 
-static void Seed_Credits()
+static void Seed_Help()
 {
-    const std::string text = "\x02" "Produced by\r\x01" "the team\r\r\x03" "Left\x05\x04" "Right\r\r";
-    Seed_Write("fuzz_credits", 0, Bytes(text.begin(), text.end()));
-    const std::string windows = "\x01" "a\r\n\x02" "b\r\n";
-    Seed_Write("fuzz_credits", 1, Bytes(windows.begin(), windows.end()));
+    std::vector<HelpTopicFixture> topics(14);
+    for (size_t i = 0; i < topics.size(); i++) {
+        topics[i].title = "Topic " + std::to_string(i);
+        topics[i].firstStep = static_cast<uint8_t>(1 + i % 3);
+        topics[i].text = "ANIM.WSA*Heading\fThe body of the topic. It has pages.";
+    }
+    topics[0].rowKind = '0';
+    topics[3].textKind = '0';
+    topics[3].text = "1?";
+    Seed_Write("fuzz_help", 0, Seed_Join({Bytes{0x04, 3}, HelpFile_Build(topics)}));
+    Seed_Write("fuzz_help", 1, Seed_Join({Bytes{0x21, 0xFE}, HelpFile_Build(topics, 0xFFFFFFFFu)}));
 }
 
 int main(int argc, char **argv)
@@ -298,9 +323,11 @@ int main(int argc, char **argv)
     Seed_Sequences();
     Seed_Scripts();
     Seed_Voices();
+    Seed_HallOfFame();
     Seed_Regions();
     Seed_Scenarios();
-    Seed_SavedGames();
     Seed_Credits();
+    Seed_SavedGames();
+    Seed_Help();
     return 0;
 }

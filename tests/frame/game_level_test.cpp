@@ -4,17 +4,21 @@
 #include "frame/file.h"
 #include "frame/game.h"
 #include "frame/game_level.h"
+#include "frame/strings.h"
 #include "frame/timer.h"
 #include "gui/font.h"
 #include "gui/gui.h"
 #include "gui/palette.h"
 #include "gui/tiles.h"
+#include "gui/widget.h"
 #include "tools/capture.h"
 #include "tools/cutscene_fixture.h"
+#include "tools/fame_writer.h"
 #include "tools/gamescreen_fixture.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/input_script.h"
 #include "tools/region_writer.h"
+#include "tools/stringfile.h"
 #include "tools/world_fixture.h"
 #include "world/house.h"
 #include "world/scenario.h"
@@ -108,6 +112,7 @@ struct LevelEnd {
         regions.totalRegions = "1";
         files.tree.write("data/REGIONH.INI", RegionFile_Write(regions));
         files.tree.write("data/RGNCLK.CPS", RegionClickMap_Picture(RegionClickMap_Build({})));
+        files.tree.write("data/FAME.CPS", FameWriter_Picture());
         // The interludes and the finale with the credits after it.
         for (const auto &[name, bytes] : CutsceneFixture_Files("Credits\r")) files.tree.write("data/" + name, bytes);
         File_Init();
@@ -130,6 +135,21 @@ struct LevelEnd {
         House_PoolGet(0)->flags.isAttacked = 1;
         // Room for the finale and a round of the credits.
         InputScript_Start({{40, 31, 0, 0}}, 12000);
+        // A victory shows the statistics (a character key ends them), asks
+        // for the winner's name in the hall of fame (a letter and Enter) and
+        // waits for its close button ('C' of "Close").
+        if (won) {
+            String_Uninit();
+            String_LoadTable(StringFile_Build(FameWriter_Texts()), false, 0, -1);
+            uint32_t tick = 500;
+            for (int round = 0; round < 3; round++) {
+                for (char c : {'x', 'a', '\r', 'c'}) {
+                    const uint16_t key = c == '\r' ? 43 : Widget_KeyForChar(static_cast<uint8_t>(c));
+                    InputScript_Add({{tick, key, 0, 0}, {tick + 1, static_cast<uint16_t>(key | 0x800), 0, 0}});
+                    tick += 300;
+                }
+            }
+        }
     }
     ~LevelEnd() { InputScript_Stop(); }
 };

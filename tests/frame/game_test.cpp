@@ -3,7 +3,6 @@
 #include "gui/palette.h"
 #include "frame/sys.h"
 #include "frame/timer.h"
-#include "gui/housechoice.h"
 #include "tools/cutscene_fixture.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/stringfile.h"
@@ -31,6 +30,7 @@ constexpr uint8_t SC_DOWN = 0x50;  // keypad 2
 constexpr uint8_t SC_ESCAPE = 0x01;
 constexpr uint8_t SC_UP = 0x48;    // keypad 8
 constexpr uint8_t SC_END = 0x4F;   // keypad 1: the last item
+constexpr uint8_t SC_C = 0x2E;
 constexpr int STATUS_PROBE = 42;
 constexpr int STATUS_TOO_LONG = 99;
 // The first run plays the whole intro (about 10000 ticks with the fixture's
@@ -75,6 +75,7 @@ struct GameTree : TempTree {
         texts[28] = "Play Intro";
         texts[29] = "Exit Game";
         texts[321] = farewell;
+        texts[326] = "Close";
         texts[334] = "Hall of Fame";
         texts[339] = "Load Game";
         if (farewell.empty()) texts.resize(300);
@@ -102,6 +103,7 @@ struct GameTree : TempTree {
         for (int i = 1; i <= 11; i++) write("data/CREDIT" + std::to_string(i) + ".SHP", Shp_Write({dot}));
         write("data/TITLE.ENG", Cps_Write(Bytes(64000, 0), 0));
         for (const auto &[name, bytes] : CutsceneFixture_Files("")) write("data/" + name, bytes);
+        write("data/FAME.CPS", Cps_Write(Bytes(64000, 0), 0));
         std::vector<std::vector<uint16_t>> groups(11, std::vector<uint16_t>(20, 0));
         write("data/ICON.MAP", IconMap_Write(groups));
         write("data/ICON.ICN", Icn_Write(2, 2, {Bytes(256, 1)}, Bytes{0}, {Bytes(16, 0)}));
@@ -257,18 +259,20 @@ TEST(GameMenu, HallOfFameIsTheLastItemWhenItExists)
 {
     GameTree dir;
     dir.write(dir.personalFile("SAVEFAME.DAT"), Bytes(10, 0));
-    // new game, intro, exit, hall of fame: view it, then up one to exit.
-    ProgramRun run = RunProgram(dir, Keys({SC_END, SC_ENTER, SC_UP, SC_ENTER}));
+    // new game, intro, exit, hall of fame: view it, close it, then up one to exit.
+    ProgramRun run = RunProgram(dir, Keys({SC_END, SC_ENTER, SC_C, SC_UP, SC_ENTER}));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Farewell!\n");
 }
 
 TEST(GameMenu, NewGameGoesThroughTheHouseChoiceToTheFirstScenario)
 {
-    GameTree dir;
-    g_houseChoiceStandinHouse = 2;
+    // Without the advisor's questions the house is taken as soon as its
+    // emblem's key (O: the middle one, house 2) is pressed.
+    GameTree dir(true, "debug_skip_dialogs=1\r\n");
+    dir.write("data/HERALD.ENG", Cps_Write(Bytes(64000, 0), 0));
     s_probe = [] { return g_gameMode == 1 && g_playerHouseId == 2 && g_scenarioId == 1 && g_campaignId == 0; };
-    ProgramRun run = RunProgram(dir, Keys({SC_ENTER}));
+    ProgramRun run = RunProgram(dir, Keys({SC_ENTER, 0x18}));
     EXPECT_EQ(run.status, STATUS_PROBE);
 }
 

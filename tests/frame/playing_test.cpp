@@ -148,6 +148,26 @@ TEST(PlayingPass, KeypadKeysScrollTheView) {
     EXPECT_EQ(g_tacticalPosNext, WorldFixture_Tile(20, 20));
 }
 
+// Tab walks forward through the units in view, Shift+Tab back; with
+// nothing selected the first one counts as the current one.
+TEST(PlayingPass, TabCyclesTheSelection) {
+    ResetPlaying(4);
+    g_tacticalPos = g_tacticalPosNext = WorldFixture_Tile(20, 20);
+    Unit *units[3];
+    for (int i = 0; i < 3; i++) {
+        units[i] = WorldFixture_Unit(UNIT_TANK, 0, 22 + 2 * i, 22);
+        ASSERT_NE(units[i], nullptr);
+    }
+    Press(16);
+    EXPECT_EQ(g_selectedUnit, units[1]);
+    Press(16);
+    EXPECT_EQ(g_selectedUnit, units[2]);
+    Press(16 | INPUT_SHIFT);
+    EXPECT_EQ(g_selectedUnit, units[1]);
+    Press(16 | INPUT_CONTROL);
+    EXPECT_EQ(g_selectedUnit, units[1]);
+}
+
 // The map cursor follows the selected unit unless a target is being chosen;
 // its status line comes back only after 300 game ticks.
 TEST(PlayingPass, FollowsTheSelectedUnit) {

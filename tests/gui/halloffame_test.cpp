@@ -3,7 +3,15 @@
 #include "frame/file.h"
 #include "frame/game.h"
 #include "frame/input.h"
+#include "frame/settings.h"
+#include "frame/strings.h"
+#include "gui/draw.h"
 #include "gui/font.h"
+#include "gui/palette.h"
+#include "gui/statistics.h"
+#include "gui/widget.h"
+#include "world/tables.h"
+#include "tools/stringfile.h"
 #include "gui/gfx.h"
 #include "gui/text.h"
 #include "gui/window.h"
@@ -116,7 +124,157 @@ TEST(HallOfFameFile, SavedTableReadsBack) {
     File_Uninit();
 }
 
-TEST(HallOfFameFile, DamagedFilesAreReadSafely) {
+TEST(HallOfFameFile, ViewingWithoutAFileCreatesNone) {
+    TempTree tree;
+    ASSERT_TRUE(File_Init());
+    HallOfFame_Present(HALLOFFAME_VIEW_ONLY);
+    EXPECT_FALSE(tree.exists(tree.personal + "/SAVEFAME.DAT"));
+    File_Uninit();
+}
+
+namespace {
+
+constexpr uint16_t KEY_ENTER = 43, KEY_SPACE = 61;
+
+uint16_t Key(char c) { return Widget_KeyForChar(static_cast<uint8_t>(c)); }
+
+// The screen with its files: "FAME.CPS" in the data directory, the texts,
+// fonts and palettes, the scripted clock and input.
+struct HallOfFameScreen : testing::Test {
+    FameScreenFiles *files = nullptr;
+    uint32_t tick = 5;
+    void SetUp() override {
+        ASSERT_TRUE(TestScreens_Init());
+        files = new FameScreenFiles();
+        g_settings.language = LANGUAGE_ENGLISH;
+        g_playerHouseId = 0;
+        g_campaignId = 1;
+    }
+    void TearDown() override { delete files; }
+    // Pressed and let go, 12 ticks after the last one.
+    void Press(uint16_t key) {
+        tick += 12;
+        InputScript_Add({{tick, key, 0, 0}, {tick + 1, static_cast<uint16_t>(key | 0x800), 0, 0}});
+    }
+    void Type(const char *text) {
+        for (const char *p = text; *p != '\0'; p++) Press(Key(*p));
+    }
+    std::string Personal() const { return files->tree.personal + "/SAVEFAME.DAT"; }
+    void WriteTable(const Bytes &file) const { files->tree.write(Personal(), file); }
+    bool HasTable() const { return files->tree.exists(Personal()); }
+    Bytes Table() const { return files->tree.read(Personal()); }
+    static void Texts(uint16_t id, const std::string &text) {
+        std::vector<std::string> t = FameWriter_Texts();
+        t[id] = text;
+        String_Uninit();
+        String_LoadTable(StringFile_Build(t), false, 0, -1);
+    }
+    // Pixels of the colour on a row of a screen, between x 8 and 311.
+    static int Count(int screen, int y, uint8_t colour) {
+        const uint8_t *row = GFX_GetScreenBuffer(static_cast<int16_t>(screen)) + y * 320;
+        int n = 0;
+        for (int x = 8; x < 312; x++) n += row[x] == colour;
+        return n;
+    }
+    // Rows of entry i (1-based) of the table that hold text.
+    static bool EntryShown(int screen, int i) {
+        for (int y = 11 * i + 79; y < 11 * i + 87; y++)
+            if (Count(screen, y, 15) > 0) return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(HallOfFameScreen, EntryLinesFollowTheLanguageAndIgnoreBadHouses) {
+    HallOfFameEntry e{};
+    std::strcpy(e.name, "AB");
+    e.rankIndex = 3;
+    e.houseId = 1;
+    const std::string house = g_houseTypeInfo[1].name;
+    struct Case {
+        Language language;
+        uint8_t houseId;
+        std::string text;
+    } cases[] = {
+        {LANGUAGE_ENGLISH, 1, "AB, " + house + " Title3"},
+        {LANGUAGE_GERMAN, 1, "AB, " + house + " Title3"},
+        {LANGUAGE_FRENCH, 1, "AB, Title3 " + house},
+        {LANGUAGE_ENGLISH, 9, "AB,  Title3"},
+        {LANGUAGE_ENGLISH, 0xFF, "AB,  Title3"},
+    };
+    for (const Case &c : cases) {
+        g_settings.language = c.language;
+        e.houseId = c.houseId;
+        char text[64];
+        HallOfFame_EntryText(e, text, sizeof(text));
+        EXPECT_EQ(std::string(text), c.text) << int(c.language) << " " << int(c.houseId);
+    }
+    char small[6];
+    HallOfFame_EntryText(e, small, sizeof(small));
+    EXPECT_STREQ(small, "AB,  ");
+}
+
+TEST_F(HallOfFameScreen, PlayTimeDropsAnEmptyHoursPart) {
+    struct Case {
+        const char *format;
+        uint32_t minutes;
+        const char *text;
+    } cases[] = {
+        {"Time %uh %um", 45, "Time 45m"},
+        {"Time %uh %um", 75, "Time 1h 15m"},
+        {"Time %uh %um", 60, "Time 1h 0m"},
+        {"Time %uh %um", 1, "Time 1m"},
+        {"Time %uh%um", 45, "Time 0h45m"},   // no blank ends the hours: nothing is cut
+        {"Time %s %n", 45, ""},              // not a format for two numbers
+    };
+    for (const Case &c : cases) {
+        Texts(22, c.format);
+        char text[64];
+        HallOfFame_FormatPlayTime(text, sizeof(text), c.minutes);
+        EXPECT_STREQ(text, c.text) << c.format << " " << c.minutes;
+    }
+}
+
+TEST_F(HallOfFameScreen, BackdropTakesThePanelsAndPulseOfTheHouse) {
+    struct Case {
+        uint32_t house;
+        int leftColumn, rightColumn;
+        int entry, component;
+    } cases[] = {
+        {0, 1, 1, 149, 0}, {1, 8, 8, 165, 2}, {2, 15, 15, 181, 1}, {5, 1, 8, 165, 2},
+    };
+    for (const Case &c : cases) {
+        g_playerHouseId = c.house;
+        Bytes palette = Palette_Test();
+        std::memcpy(g_palette1, palette.data(), 768);
+        HallOfFame_PaintBackdrop(HALLOFFAME_VIEW_ONLY, true);
+        const uint8_t *screen = GFX_GetScreenBuffer(1);
+        EXPECT_EQ(screen[8 * 320 + 3], FAME_PICTURE_PANEL_BASE + c.leftColumn) << c.house;
+        EXPECT_EQ(screen[63 * 320 + 33 * 8 + 55], FAME_PICTURE_PANEL_BASE + c.rightColumn + 6) << c.house;
+        EXPECT_EQ(screen[136 * 320 + 8], 116) << c.house;          // the panels' source is covered
+        EXPECT_EQ(std::memcmp(g_palette1 + 255 * 3, palette.data() + c.entry * 3, 3), 0) << c.house;
+
+        // The one component climbs into its swing between 35 and 63; the others stay.
+        for (int i = 0; i < 40; i++) HallOfFame_PulseStep();
+        uint8_t low = 255, high = 0;
+        for (int i = 0; i < 60; i++) {
+            HallOfFame_PulseStep();
+            uint8_t v = g_palette1[255 * 3 + c.component];
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        EXPECT_EQ(low, 35) << c.house;
+        EXPECT_EQ(high, 63) << c.house;
+        for (int k = 0; k < 3; k++) {
+            if (k == c.component) continue;
+            EXPECT_EQ(g_palette1[255 * 3 + k], palette[c.entry * 3 + k]) << c.house;
+        }
+        EXPECT_EQ(std::memcmp(g_displayedPalette + 255 * 3, g_palette1 + 255 * 3, 3), 0) << c.house;
+    }
+}
+
+TEST_F(HallOfFameScreen, DamagedFilesAreReadAndDrawnSafely) {
     struct Case {
         const char *what;
         Bytes file;
@@ -136,9 +294,7 @@ TEST(HallOfFameFile, DamagedFilesAreReadSafely) {
         {"too long", FameWriter_Scrambled(Bytes(4000, 0x41)), 8},
     };
     for (const Case &c : cases) {
-        TempTree tree;
-        ASSERT_TRUE(File_Init());
-        tree.write(tree.personal + "/SAVEFAME.DAT", c.file);
+        WriteTable(c.file);
         HallOfFameTable t;
         ASSERT_TRUE(HallOfFame_Load(&t)) << c.what;
         EXPECT_EQ(HallOfFame_Count(t), c.count) << c.what;
@@ -146,65 +302,24 @@ TEST(HallOfFameFile, DamagedFilesAreReadSafely) {
             EXPECT_LT(std::strlen(e.name), 6u) << c.what;
             EXPECT_LT(e.rankIndex, HALLOFFAME_RANK_COUNT) << c.what;
         }
-        File_Uninit();
+        GFX_ZeroScreen(0);
+        HallOfFame_DrawTable(&t, true);
+        for (int i = 1; i <= 8; i++) EXPECT_EQ(EntryShown(0, i), i <= c.count) << c.what << " entry " << i;
     }
 }
 
-TEST(HallOfFameFile, ViewingWithoutAFileCreatesNone) {
-    TempTree tree;
-    ASSERT_TRUE(File_Init());
-    HallOfFame_Present(HALLOFFAME_VIEW_ONLY);
-    EXPECT_FALSE(tree.exists(tree.personal + "/SAVEFAME.DAT"));
-    File_Uninit();
-}
-
-namespace {
-
-constexpr uint16_t KEY_ENTER = 43, KEY_A = 31, KEY_B = 50, KEY_SPACE = 61;
-
-struct HallOfFameName : testing::Test {
-    Font *font = nullptr;
-    void SetUp() override {
-        ASSERT_TRUE(TestScreens_Init());
-        font = Fnt_UseSolid(8, 6);
-        ASSERT_NE(font, nullptr);
-        Text_Printf(nullptr, 0, 0, 0, 0, 0x20);
-    }
-    void TearDown() override {
-        g_mainFont = nullptr;
-        Font_Free(font);
-        GFX_FreeScreens();
-    }
-    // Each key pressed and let go at tick 1, in order.
-    static void Type(const std::vector<uint16_t> &keys) {
-        Input_ClearKeyMap();
-        InputScript_Start({});
-        for (uint16_t key : keys) InputScript_Add({{1, key, 0, 0}, {1, static_cast<uint16_t>(key | 0x800), 0, 0}});
-    }
-};
-
-}  // namespace
-
-TEST_F(HallOfFameName, TrailingBlanksAreDroppedAndAnEmptyNameIsAskedAgain) {
-    HallOfFameEntry e{};
-    // Enter on an empty box asks again; a narrow table still leaves room.
-    Type({KEY_ENTER, KEY_B, KEY_A, KEY_SPACE, KEY_SPACE, KEY_ENTER});
-    HallOfFame_EnterName(&e, 2, -40);
-    InputScript_Stop();
-    Input_Flush();
-    EXPECT_STREQ(e.name, "ba");
-}
-
-TEST_F(HallOfFameName, AWinnersScoreIsEnteredAndStored) {
-    TempTree tree;
-    ASSERT_TRUE(File_Init());
-    tree.write(tree.personal + "/SAVEFAME.DAT", FameWriter_Scrambled(FameWriter_Plain({{"OLD", 900, 9, 3, 1}})));
+TEST_F(HallOfFameScreen, AWinnerTypesANameThatIsStored) {
+    WriteTable(FameWriter_Scrambled(FameWriter_Plain({{"OLD", 900, 9, 3, 1}})));
     g_playerHouseId = 2;
     g_campaignId = 5;
-    Type({KEY_A, KEY_B, KEY_ENTER});
+    s_playMinutes = 30;
+    Press(KEY_ENTER);                // an empty name is asked for again
+    Type("ab");
+    Press(KEY_SPACE);                // trailing blanks are dropped
+    Press(KEY_ENTER);
+    Press(Key('C'));
     HallOfFame_Present(1000);
-    InputScript_Stop();
-    Input_Flush();
+
     HallOfFameTable t;
     ASSERT_TRUE(HallOfFame_Load(&t));
     ASSERT_EQ(HallOfFame_Count(t), 2);
@@ -214,5 +329,61 @@ TEST_F(HallOfFameName, AWinnersScoreIsEnteredAndStored) {
     EXPECT_EQ(t.entries[0].campaignStep, 5);
     EXPECT_EQ(t.entries[0].rankIndex, 10);
     EXPECT_STREQ(t.entries[1].name, "OLD");
-    File_Uninit();
+    EXPECT_TRUE(EntryShown(0, 1));
+    EXPECT_TRUE(EntryShown(0, 2));
+    EXPECT_FALSE(EntryShown(0, 3));
+    EXPECT_EQ(g_palette1[255 * 3] | g_palette1[255 * 3 + 1] | g_palette1[255 * 3 + 2], 0);
+}
+
+TEST_F(HallOfFameScreen, ScoresThatDoNotEnterOnlyShowTheTable) {
+    Bytes file = FameWriter_Scrambled(FameWriter_Plain({{"A", 900}, {"B", 800}, {"C", 700}, {"D", 600},
+                                                        {"E", 500}, {"F", 400}, {"G", 300}, {"H", 200}}));
+    for (uint16_t score : {uint16_t{200}, uint16_t{0}, HALLOFFAME_VIEW_ONLY}) {
+        WriteTable(file);
+        Press(Key('C'));
+        HallOfFame_Present(score);
+        EXPECT_EQ(Table(), file) << score;
+        for (int i = 1; i <= 8; i++) EXPECT_TRUE(EntryShown(0, i)) << score << " entry " << i;
+    }
+}
+
+TEST_F(HallOfFameScreen, ANewScoreCreatesTheFile) {
+    Type("z");
+    Press(KEY_ENTER);
+    Press(Key('C'));
+    HallOfFame_Present(40);
+    HallOfFameTable t;
+    ASSERT_TRUE(HallOfFame_Load(&t));
+    EXPECT_EQ(HallOfFame_Count(t), 1);
+    EXPECT_STREQ(t.entries[0].name, "z");
+}
+
+TEST_F(HallOfFameScreen, EraseAsksFirst) {
+    Bytes file = FameWriter_Scrambled(FameWriter_Plain({{"A", 900}, {"B", 800}}));
+    WriteTable(file);
+    Press(Key('E'));
+    Press(Key('N'));
+    Press(Key('C'));
+    HallOfFame_Present(HALLOFFAME_VIEW_ONLY);
+    EXPECT_EQ(Table(), file);
+
+    Press(Key('E'));
+    Press(Key('Y'));
+    HallOfFame_Present(HALLOFFAME_VIEW_ONLY);   // yes ends the screen
+    EXPECT_FALSE(HasTable());
+    EXPECT_FALSE(EntryShown(0, 1));
+    EXPECT_EQ(g_borderStyles[1][0], 20);        // the screen's button colours are gone again
+}
+
+TEST_F(HallOfFameScreen, AFullNameFitsATableThatLeavesNoRoom) {
+    Font *narrow = g_mainFont;
+    Font *wide = Fnt_UseSolid(8, 8);
+    HallOfFameEntry e{};
+    Type("abcde");
+    Press(KEY_ENTER);
+    HallOfFame_EnterName(&e, 0, -40);
+    EXPECT_STREQ(e.name, "abcde");
+    g_mainFont = narrow;
+    Font_SetCurrent(narrow);
+    Font_Free(wide);
 }

@@ -311,6 +311,14 @@ TEST_F(Panel, UnitButtonsShowTheOrders)
     GUI_PaintSelectionPanel(1);
     const uint16_t fixed[4] = {12, 5, 9, 4};
     for (uint16_t i = 0; i < 4; i++) EXPECT_EQ(W(static_cast<uint16_t>(8 + i))->stringId, fixed[i]) << i;
+    // A Harvester keeps its own orders whoever owns it.
+    g_selectedUnit = WorldFixture_Unit(UNIT_HARVESTER, 1, 14, 10);
+    ASSERT_NE(g_selectedUnit, nullptr);
+    GUI_PaintSelectionPanel(1);
+    for (uint16_t i = 0; i < 4; i++) {
+        EXPECT_EQ(W(static_cast<uint16_t>(8 + i))->stringId,
+                  g_actionTypeInfo[g_unitTypeInfo[UNIT_HARVESTER].o.actions[i]].stringId) << i;
+    }
     g_selectedUnit = nullptr;
 }
 
@@ -374,8 +382,13 @@ TEST_F(Panel, ProductionAndServiceClicks)
     EXPECT_EQ(GUI_ProductionLabel(), 46);
 
     factory->o.hitpoints = 10;
+    GUI_PaintSelectionPanel(1);
+    EXPECT_EQ(W(4)->stringId, 34);   // repair, blinking
     GUI_ServiceToggleClick(W(4));
     EXPECT_TRUE(factory->o.flags.repairing);
+    GUI_PaintSelectionPanel(1);
+    EXPECT_EQ(W(4)->stringId, 35);   // under repair, shown selected
+    EXPECT_NE(W(4)->state & WIDGET_STATE_SELECTED, 0);
     GUI_ServiceToggleClick(W(4));
     EXPECT_FALSE(factory->o.flags.repairing);
 

@@ -6,10 +6,12 @@
 #include "gui/spritedraw.h"
 #include "gui/tiles.h"
 #include "gui/viewport.h"
+#include "tools/gamescreen_sprites.h"
 #include "tools/gfx_fixtures.h"
 #include "tools/temptree.h"
 #include "tools/test_screens.h"
 #include "tools/world_fixture.h"
+#include "world/explosion.h"
 #include "world/house.h"
 #include "world/map.h"
 #include "world/scenario.h"
@@ -179,6 +181,34 @@ TEST_F(Viewport, DamagedCellsDrawWithoutFault)
     g_mapTiles[t].houseId = 7;
     FullDraw();
     EXPECT_EQ(At(8, 48), 0xEE);   // a tile beyond the set draws nothing
+}
+
+// An explosion is drawn when its tile is redrawn, once, and not again over
+// a picture that nothing marked.
+TEST_F(Viewport, AnExplosionShowsWithItsTileOnly)
+{
+    GameScreenSprites_Install();
+    const PackedTile t = static_cast<PackedTile>(g_tacticalPos + 4 * 64 + 5);
+    Explosion *e = Explosion_Get(0);
+    e->program = g_explosionScripts[0];
+    e->spriteId = 40;   // 8 by 8 of colour 140
+    e->position = Tile_PackedToCentre(t);
+    e->dueTime = 0xFFFFFFFF;   // its program waits
+    e->isShown = 1;
+    GUI_FrameUpdate(0);
+    EXPECT_EQ(e->isShown, 0);
+    const int x = 16 * 5 + 8, y = 40 + 16 * 4 + 8;
+    EXPECT_EQ(GFX_GetScreenBuffer(1)[y * 320 + x], 140);
+
+    GFX_GetScreenBuffer(1)[y * 320 + x] = 0x55;
+    GUI_FrameUpdate(0);
+    EXPECT_EQ(GFX_GetScreenBuffer(1)[y * 320 + x], 0x55);
+    Map_InvalidateTile(t, 0, false);
+    GUI_FrameUpdate(0);
+    EXPECT_EQ(At(x, y), 140);
+    EXPECT_EQ(e->isShown, 0);
+    e->program = nullptr;
+    Sprites_FreeAll();
 }
 
 TEST_F(Viewport, MessageBlinksInOddPhases)
