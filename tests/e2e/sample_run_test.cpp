@@ -560,6 +560,27 @@ void RecordDirector(uint32_t tick)
     if (g_timerGame >= 2700 && !GameRun_EventsPending()) GameRun_Close();
 }
 
+// The advisor's help during play: its button opens the house's help
+// topics in the advisor's room; closing the window ends the program there.
+void HelpDirector(uint32_t tick)
+{
+    if (s_stage < 3) {
+        StartNewGame(tick);
+        return;
+    }
+    if (s_stage == 3 && tick == s_stageTick + 60) {
+        GameRun_Click(55, 8);   // the advisor button
+        NextStage(tick);
+    } else if (s_stage == 4 && Await(ScreenPixel(126, 46) == 7 && ScreenPixel(125, 45) == 8, tick, 600, "no help")) {
+        GameRun_Note("help shown");
+        NextStage(tick);
+    } else if (s_stage == 5 && tick == s_stageTick + 120) {
+        GameRun_Shot("advisor-help");
+        GameRun_Close();
+        NextStage(tick);
+    }
+}
+
 // A later run (the intro seen before) under the director.
 GameRunResult RunAgain(const SampleTree &tree, void (*director)(uint32_t), uint32_t tickLimit = 30000)
 {
@@ -713,5 +734,14 @@ TEST(SampleRun, ALostMissionIsPlayedAgain)
     GameRunResult run = RunAgain(tree, DefeatDirector, 20000);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.notes, (std::vector<std::string>{"mission 1", "lost", "mission 1 again, step 0"}));
+    EXPECT_EQ(run.errors, (std::vector<std::string>{"Unable to open file 'OPTIONS.CFG'."}));
+}
+
+TEST(SampleRun, TheAdvisorsHelpOpensDuringPlay)
+{
+    SampleTree tree;
+    GameRunResult run = RunAgain(tree, HelpDirector);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.notes, (std::vector<std::string>{"help shown"}));
     EXPECT_EQ(run.errors, (std::vector<std::string>{"Unable to open file 'OPTIONS.CFG'."}));
 }
