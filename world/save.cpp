@@ -212,7 +212,6 @@ static bool Save_WriteAll(FILE *stream, size_t length)
 {
     bool ok = fwrite(s_fileBytes, 1, length, stream) == length;
     ok = fflush(stream) == 0 && ok;
-    ok = fsync(fileno(stream)) == 0 && ok;
     return fclose(stream) == 0 && ok;
 }
 
