@@ -237,7 +237,8 @@ uint16_t ViewY(int tileY)
 }
 
 // Play with the mouse: a click on the tank selects it, the panel's Move
-// button and a click on a free tile of the view send it there.
+// button and a click on a free tile of the view send it there; then the
+// options window's Quit and Yes end the program.
 Unit *s_tank;
 void MoveOrderDirector(uint32_t tick)
 {
@@ -267,7 +268,10 @@ void MoveOrderDirector(uint32_t tick)
             if (Await(Tile_PackedFromPos(s_tank->o.position) == 24 * 64 + 26, tick, 3000, "tank still on its way")) {
                 GameRun_Note("tank arrived");
                 GameRun_Shot("tank-arrived");
-                GameRun_Close();
+                // Quit through the options window.
+                GameRun_Click(143, 8, false, 30);
+                GameRun_Click(100, 165, false, 60);   // "Quit"
+                GameRun_Char('Y', 60);
                 NextStage(tick);
             }
             break;
@@ -667,12 +671,13 @@ TEST(SampleRun, ARecordedGameReplaysToTheSameWorld)
     EXPECT_EQ(notes[0], notes[1]);
 }
 
-TEST(SampleRun, AUnitOrderedWithTheMouseArrives)
+TEST(SampleRun, AUnitOrderedWithTheMouseArrivesAndQuitEndsTheGame)
 {
     SampleTree tree;
     GameRunResult run = RunAgain(tree, MoveOrderDirector);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.notes, (std::vector<std::string>{"tank selected", "tank arrived"}));
+    EXPECT_EQ(run.out, "Thank you for playing the sample.\n");
 }
 
 TEST(SampleRun, AStructureIsBuiltAndPlacedWithTheMouse)
