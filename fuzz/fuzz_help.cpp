@@ -1,8 +1,9 @@
 // The advisor's help file through the data directory: the first byte picks
 // the player's house and the campaign step, the second how far the list is
 // scrolled; the rest is the file. The topic list is read, filtered, drawn and
-// scrolled both ways, then every listed topic's text is read and split as
-// the help screen does before speaking it.
+// scrolled both ways, then every listed topic's text is read, split, and its
+// heading broken into lines and its body into pages as the speaking loop
+// does before it shows them.
 #include "fuzz/fuzz_common.h"
 
 #include "frame/bytereader.h"
@@ -10,13 +11,20 @@
 #include "frame/game.h"
 #include "frame/strings.h"
 #include "gui/advisor.h"
+#include "gui/font.h"
 #include "gui/gfx.h"
+#include "gui/text.h"
+#include "tools/gfx_fixtures.h"
 
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Fuzz_OpenScreens();
+    static Font *small = Font_Parse("small.fnt", Fnt_Solid(6, 4));
+    static Font *main = Font_Parse("main.fnt", Fnt_Solid(10, 7));
+    g_smallFont = small;
+    g_mainFont = main;
     FuzzInput in{data, size};
     const uint8_t mode = in.byte();
     const int8_t scroll = static_cast<int8_t>(in.byte());
@@ -48,9 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (const auto &[offset, kind] : topics) {
                 if (Advisor_ReadTopicText(offset, text, sizeof(text)) == 0) continue;
                 AdvisorTopic topic{};
-                if (Advisor_SplitTopic(text, &topic) && kind == '0') {
-                    Advisor_CampaignTextId(static_cast<uint8_t>(g_playerHouseId), g_campaignId, text[0]);
-                }
+                if (!Advisor_SplitTopic(text, &topic)) continue;
+                if (kind == '0') Advisor_CampaignTextId(static_cast<uint8_t>(g_playerHouseId), g_campaignId, text[0]);
+                Text_Printf(nullptr, 0, 0, 0, 0, 0x11);
+                Text_BreakLines(topic.heading, 314, 0);
+                Text_Printf(nullptr, 0, 0, 0, 0, 0x12);
+                Advisor_PaginateText(topic.body, 304);
             }
         }
     });

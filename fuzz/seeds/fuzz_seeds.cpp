@@ -310,6 +310,23 @@ static void Seed_Help()
     Seed_Write("fuzz_help", 1, Seed_Join({Bytes{0x21, 0xFE}, HelpFile_Build(topics, 0xFFFFFFFFu)}));
 }
 
+// Bodies long enough to fill several pages of three lines, one with a word
+// wider than a line, so the pagination runs every way out of a line.
+static void Seed_HelpPages()
+{
+    std::vector<HelpTopicFixture> topics(3);
+    std::string longBody;
+    for (int i = 0; i < 40; i++) longBody += "word" + std::to_string(i) + (i % 9 == 8 ? ". " : " ");
+    topics[0].text = "A.WSA?A heading long enough to take more than one line of the window\f" + longBody;
+    topics[1].text = "*" + std::string(120, 'x') + "\f" + std::string(90, 'y') + " z  \r!" + std::string(50, 'w');
+    topics[2].text = "B.WSA*H\f.!?  \r\r end   ";
+    for (size_t i = 0; i < topics.size(); i++) {
+        topics[i].title = "Pages " + std::to_string(i);
+        topics[i].firstStep = 1;
+    }
+    Seed_Write("fuzz_help", 2, Seed_Join({Bytes{0x00, 0}, HelpFile_Build(topics)}));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -329,5 +346,6 @@ int main(int argc, char **argv)
     Seed_Credits();
     Seed_SavedGames();
     Seed_Help();
+    Seed_HelpPages();
     return 0;
 }
