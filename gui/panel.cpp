@@ -553,7 +553,8 @@ bool GUI_ProductionButtonClick(Widget *w)
     if (s == nullptr) return false;
     switch (g_productionLabel) {
     case 38:
-        if (s->o.type != STRUCTURE_CONSTRUCTION_YARD || s->o.linkedIndex >= STRUCTURE_INDEX_WALL) break;
+        // Walls and slabs wait in the fixed records 79 to 81.
+        if (s->o.type != STRUCTURE_CONSTRUCTION_YARD || s->o.linkedIndex >= STRUCTURE_POOL_SIZE) break;
         g_placingStructure = Structure_PoolGet(s->o.linkedIndex);
         g_placingStructureType = s->objectType;
         g_placementValid = s->objectType < STRUCTURE_MAX

@@ -446,7 +446,7 @@ Bytes SampleArt_Palette()
     ramp(64, 0, 12, 0, 24, 56, 24);     // green
     ramp(80, 40, 32, 16, 60, 54, 36);   // sand (88 the plain sand)
     ramp(96, 0, 4, 20, 28, 40, 63);     // blue
-    ramp(112, 16, 4, 4, 56, 20, 16);    // red-brown
+    ramp(112, 24, 16, 10, 63, 52, 40);  // tan (the status line and the hall of fame)
     ramp(128, 12, 4, 16, 48, 36, 56);   // violet
     // Six house bands: shades 0..6 in the house's colour, 7..15 spare greys
     // (the fifth band's spare entries are the spice colours).

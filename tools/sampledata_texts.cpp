@@ -5,6 +5,7 @@
 // which checks every conversion against its argument).
 #include "tools/sampledata_internal.h"
 
+#include "tools/advisor_fixture.h"
 #include "tools/stringfile.h"
 #include "world/tables.h"
 
@@ -44,7 +45,7 @@ const std::map<int, const char *> &FixedTexts()
         {46, "Building"},
         {142, "Upgrade"},
         {143, "Upgrading"},
-        {48, "Saved games"},
+        {48, "Ask your advisor"},
         {49, "Starport"},
         {50, "The delivery is on its way."},
         {82, "You have won this mission."},
@@ -250,6 +251,18 @@ void SampleText_AddStrings(SampleSet *set)
         for (int n = 0; n < 40; n++) texts.push_back(StringFile_Compress(AdvisorText(h, n)));
         SampleData_Add(set, files[h], StringFile_Build(texts));
     }
+
+    // The advisor's help topics of each house letter, offered from the
+    // first step on; the first row is a header.
+    const std::vector<HelpTopicFixture> topics = {
+        {"Basics", '1', '0', 1, "HARVEST.WSA*Basics", -1},
+        {"Building", '1', '1', 1,
+         "construc.wsa*Building\fThe construction yard builds; place what it made next to your base.", -1},
+        {"Spice", '1', '1', 1, "HARVEST.WSA*Spice\fHarvesters gather spice and bring it to a refinery for credits.", -1},
+        {"Power", '1', '1', 1, "windtrap.wsa*Power\fWindtraps give power; without enough, production slows.", -1},
+        {"Fighting", '1', '1', 2, "ltank.wsa*Fighting\fSelect a unit, choose an order, then click where it applies.", -1},
+    };
+    for (char letter : {'H', 'A', 'O', 'M'}) SampleData_Add(set, std::string("ORAVIN") + letter + ".ENG", HelpFile_Build(topics));
 
     std::string credits;
     for (const char *line : {"\x02The sample data set", "", "Drawn and written for this engine", "",

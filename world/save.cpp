@@ -212,7 +212,6 @@ static bool Save_WriteAll(FILE *stream, size_t length)
 {
     bool ok = fwrite(s_fileBytes, 1, length, stream) == length;
     ok = fflush(stream) == 0 && ok;
-    ok = fsync(fileno(stream)) == 0 && ok;
     return fclose(stream) == 0 && ok;
 }
 
@@ -220,6 +219,11 @@ bool Save_GameFile(const char *filename, const char *description)
 {
     if (filename == nullptr) return false;
     if (description == nullptr) description = "";
+    // Names are the program's own; one naming another directory is refused.
+    if (strchr(filename, '/') != nullptr || strchr(filename, '\\') != nullptr) {
+        Log_Error("Failed to open file '%s' for writing.\n", filename);
+        return false;
+    }
     if (g_debugScenario) Save_RestoreFog();
 
     char tempName[FILE_PATH_SIZE];
@@ -388,7 +392,8 @@ static bool Load_InfoChunk(ByteReader *in, uint32_t length)
         return Load_Bad(c, 0, "g_tacticalPos", info.tacticalPos);
     }
     if (info.mapCursorPos > 0xFFF) return Load_Bad(c, 0, "g_mapCursorPos", info.mapCursorPos);
-    if (info.selectionType < 1 || info.selectionType > 4) return Load_Bad(c, 0, "g_selectionType", info.selectionType);
+    // The modes of the game screen; 5 and above belong to other screens.
+    if (info.selectionType > 4) return Load_Bad(c, 0, "g_selectionType", info.selectionType);
     if (info.placingStructureType >= STRUCTURE_MAX && info.placingStructureType != 0xFFFF) {
         return Load_Bad(c, 0, "g_placingStructureType", info.placingStructureType);
     }

@@ -237,7 +237,8 @@ uint16_t ViewY(int tileY)
 }
 
 // Play with the mouse: a click on the tank selects it, the panel's Move
-// button and a click on a free tile of the view send it there.
+// button and a click on a free tile of the view send it there; then the
+// options window's Quit and Yes end the program.
 Unit *s_tank;
 void MoveOrderDirector(uint32_t tick)
 {
@@ -267,7 +268,10 @@ void MoveOrderDirector(uint32_t tick)
             if (Await(Tile_PackedFromPos(s_tank->o.position) == 24 * 64 + 26, tick, 3000, "tank still on its way")) {
                 GameRun_Note("tank arrived");
                 GameRun_Shot("tank-arrived");
-                GameRun_Close();
+                // Quit through the options window.
+                GameRun_Click(143, 8, false, 30);
+                GameRun_Click(100, 165, false, 60);   // "Quit"
+                GameRun_Char('Y', 60);
                 NextStage(tick);
             }
             break;
@@ -355,6 +359,37 @@ void BuildDirector(uint32_t tick)
         }
         default:
             break;
+    }
+}
+
+// A mission that ends after its first two minutes without being won (win
+// flag 3 alone, no lose flags): the defeat message and screen, and the same
+// first mission again.
+void DefeatDirector(uint32_t tick)
+{
+    const uint32_t played = g_timerGame - g_scenarioStartTick;
+    if (s_stage < 3) {
+        StartNewGame(tick);
+        if (s_stage == 3) GameRun_Note("mission " + std::to_string(g_scenarioId));
+        return;
+    }
+    if (s_stage == 3) {
+        if (g_gameMode == 2) {
+            GameRun_Note("lost");
+            NextStage(tick);
+        } else if (played >= 7200 && tick % 60 == 0 && !GameRun_EventsPending()) {
+            if ((tick / 60) % 2 == 0) GameRun_Key(SCANCODE_ENTER);
+            else GameRun_Char('P');
+            if ((tick / 60) % 8 == 0) GameRun_Shot("defeat");
+        }
+    } else if (s_stage == 4) {
+        if (g_gameMode == 1) {
+            GameRun_Note("mission " + std::to_string(g_scenarioId) + " again, step " + std::to_string(g_campaignId));
+            GameRun_Close();
+            NextStage(tick);
+        } else if (tick % 60 == 0 && !GameRun_EventsPending()) {
+            GameRun_Char('P');   // the briefing
+        }
     }
 }
 
@@ -529,6 +564,38 @@ void RecordDirector(uint32_t tick)
     if (g_timerGame >= 2700 && !GameRun_EventsPending()) GameRun_Close();
 }
 
+// The advisor's help during play: its button opens the house's help
+// topics in the advisor's room; closing the window ends the program there.
+void HelpDirector(uint32_t tick)
+{
+    if (s_stage < 3) {
+        StartNewGame(tick);
+        return;
+    }
+    if (s_stage == 3 && tick == s_stageTick + 60) {
+        GameRun_Click(55, 8);   // the advisor button
+        NextStage(tick);
+    } else if (s_stage == 4 && Await(ScreenPixel(126, 46) == 7 && ScreenPixel(125, 45) == 8, tick, 600, "no help")) {
+        GameRun_Note("help shown");
+        NextStage(tick);
+    } else if (s_stage == 5 && tick == s_stageTick + 120) {
+        GameRun_Shot("advisor-help");
+        GameRun_Close();
+        NextStage(tick);
+    }
+}
+
+// A later run (the intro seen before) under the director.
+GameRunResult RunAgain(const SampleTree &tree, void (*director)(uint32_t), uint32_t tickLimit = 30000)
+{
+    tree.write(tree.personal + "/ONETIME.DAT", Bytes{});
+    s_stage = 0;
+    GameRunOptions options;
+    options.director = director;
+    options.tickLimit = tickLimit;
+    return GameRun_Run(tree, options);
+}
+
 }  // namespace
 
 TEST(SampleRun, FirstRunGoesFromTheIntroToAGameAndEndsWhenTheWindowCloses)
@@ -547,11 +614,7 @@ TEST(SampleRun, FirstRunGoesFromTheIntroToAGameAndEndsWhenTheWindowCloses)
 TEST(SampleRun, TheMenuExitEndsTheProgramWithTheFarewell)
 {
     SampleTree tree;
-    tree.write(tree.personal + "/ONETIME.DAT", Bytes{});
-    s_stage = 0;
-    GameRunOptions options;
-    options.director = ExitDirector;
-    GameRunResult run = GameRun_Run(tree, options);
+    GameRunResult run = RunAgain(tree, ExitDirector);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.notes, (std::vector<std::string>{"menu after less than 10 s"}));
     EXPECT_EQ(run.out, "Thank you for playing the sample.\n");
@@ -608,26 +671,19 @@ TEST(SampleRun, ARecordedGameReplaysToTheSameWorld)
     EXPECT_EQ(notes[0], notes[1]);
 }
 
-TEST(SampleRun, AUnitOrderedWithTheMouseArrives)
+TEST(SampleRun, AUnitOrderedWithTheMouseArrivesAndQuitEndsTheGame)
 {
     SampleTree tree;
-    tree.write(tree.personal + "/ONETIME.DAT", Bytes{});
-    s_stage = 0;
-    GameRunOptions options;
-    options.director = MoveOrderDirector;
-    GameRunResult run = GameRun_Run(tree, options);
+    GameRunResult run = RunAgain(tree, MoveOrderDirector);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.notes, (std::vector<std::string>{"tank selected", "tank arrived"}));
+    EXPECT_EQ(run.out, "Thank you for playing the sample.\n");
 }
 
 TEST(SampleRun, AStructureIsBuiltAndPlacedWithTheMouse)
 {
     SampleTree tree;
-    tree.write(tree.personal + "/ONETIME.DAT", Bytes{});
-    s_stage = 0;
-    GameRunOptions options;
-    options.director = BuildDirector;
-    GameRunResult run = GameRun_Run(tree, options);
+    GameRunResult run = RunAgain(tree, BuildDirector);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.notes, (std::vector<std::string>{"refused without concrete", "building", "ready to place", "placed Refinery"}));
 }
@@ -660,12 +716,7 @@ TEST(SampleRun, AGameSavedMidwayLoadsToTheSameWorld)
 TEST(SampleRun, TheLastVictoryPlaysTheFinaleAndTheCreditsAndEnds)
 {
     SampleTree tree({{"SCENH001.INI", SampleData_Scenario(HOUSE_BREVANOTH, 0, 4, 4)}});
-    tree.write(tree.personal + "/ONETIME.DAT", Bytes{});
-    s_stage = 0;
-    GameRunOptions options;
-    options.director = FinaleDirector;
-    options.tickLimit = 30000;
-    GameRunResult run = GameRun_Run(tree, options);
+    GameRunResult run = RunAgain(tree, FinaleDirector, 30000);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.notes, (std::vector<std::string>{"campaign done"}));
     EXPECT_EQ(run.errors, (std::vector<std::string>{"Unable to open file 'OPTIONS.CFG'."}));
@@ -674,14 +725,28 @@ TEST(SampleRun, TheLastVictoryPlaysTheFinaleAndTheCreditsAndEnds)
 TEST(SampleRun, TheHallOfFameFromTheMenuCanBeErased)
 {
     SampleTree tree;
-    tree.write(tree.personal + "/ONETIME.DAT", Bytes{});
     s_famePath = tree.personal + "/SAVEFAME.DAT";
     tree.write(s_famePath, FameWriter_Scrambled(FameWriter_Plain({{"Ann", 420, 3, 2, 1}})));
-    s_stage = 0;
-    GameRunOptions options;
-    options.director = FameDirector;
-    GameRunResult run = GameRun_Run(tree, options);
+    GameRunResult run = RunAgain(tree, FameDirector);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.notes, (std::vector<std::string>{"erased"}));
     EXPECT_FALSE(tree.exists(s_famePath));
+}
+
+TEST(SampleRun, ALostMissionIsPlayedAgain)
+{
+    SampleTree tree({{"SCENH001.INI", SampleData_Scenario(HOUSE_BREVANOTH, 0, 8, 0)}});
+    GameRunResult run = RunAgain(tree, DefeatDirector, 20000);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.notes, (std::vector<std::string>{"mission 1", "lost", "mission 1 again, step 0"}));
+    EXPECT_EQ(run.errors, (std::vector<std::string>{"Unable to open file 'OPTIONS.CFG'."}));
+}
+
+TEST(SampleRun, TheAdvisorsHelpOpensDuringPlay)
+{
+    SampleTree tree;
+    GameRunResult run = RunAgain(tree, HelpDirector);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.notes, (std::vector<std::string>{"help shown"}));
+    EXPECT_EQ(run.errors, (std::vector<std::string>{"Unable to open file 'OPTIONS.CFG'."}));
 }

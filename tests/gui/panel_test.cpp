@@ -407,4 +407,18 @@ TEST_F(Panel, ProductionAndServiceClicks)
     EXPECT_EQ(g_placingStructureType, STRUCTURE_WINDTRAP);
     EXPECT_EQ(yard->o.linkedIndex, 0xFF);
     EXPECT_EQ(g_placingFactoryPos, WorldFixture_Tile(30, 30));
+
+    // So does a finished slab, which waits in its fixed record.
+    GUI_SetSelectionMode(4);
+    Structure *slab = Structure_New(0xFFFF, STRUCTURE_CONCRETE, 0, 0xFFFF);
+    ASSERT_NE(slab, nullptr);
+    ASSERT_EQ(slab->o.index, STRUCTURE_INDEX_CONCRETE);
+    yard->objectType = STRUCTURE_CONCRETE;
+    yard->o.linkedIndex = STRUCTURE_INDEX_CONCRETE;
+    GUI_PaintSelectionPanel(1);
+    ASSERT_EQ(g_productionLabel, 38);
+    GUI_ProductionButtonClick(W(5));
+    EXPECT_EQ(g_selectionType, 2);
+    EXPECT_EQ(g_placingStructure, slab);
+    EXPECT_EQ(yard->o.linkedIndex, 0xFF);
 }

@@ -415,7 +415,7 @@ TEST_F(SaveGame, OutOfRangeFieldsAreRefusedNamingTheField)
         {"INFO", 2 + 230, 2, 55 * 64, "g_tacticalPos"},
         {"INFO", 2 + 232, 2, 0x1000, "g_mapCursorPos"},
         {"INFO", 2 + 234, 1, 5, "g_selectionType"},
-        {"INFO", 2 + 234, 1, 0, "g_selectionType"},
+        {"INFO", 2 + 234, 1, 0xFF, "g_selectionType"},
         {"INFO", 2 + 235, 1, 19, "g_placingStructureType"},
         {"INFO", 2 + 235, 1, 0x80, "g_placingStructureType"},
         {"INFO", 2 + 238, 2, 82, "g_placingStructure"},
