@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-std::string RegionFile_Write(const RegionFileSpec &spec)
+std::string RegionFile_Write(const RegionFile &regions)
 {
-    std::string out = "[INFO]\r\nTOTAL REGIONS=" + spec.totalRegions + "\r\n";
-    for (const RegionStepSpec &step : spec.steps) {
+    std::string out = "[INFO]\r\nTOTAL REGIONS=" + regions.totalRegions + "\r\n";
+    for (const RegionStep &step : regions.steps) {
         out += "\r\n[GROUP" + std::to_string(step.step) + "]\r\n";
         for (const RegionOwners &owners : step.owners) {
             out += std::string(g_houseTypeInfo[owners.house].name, 3) + "=";
@@ -20,7 +20,7 @@ std::string RegionFile_Write(const RegionFileSpec &spec)
             out += "\r\n";
         }
         for (const RegionText &text : step.texts) {
-            out += spec.language + "TXT" + std::to_string(text.region) + "=" + text.text + "\r\n";
+            out += regions.language + "TXT" + std::to_string(text.region) + "=" + text.text + "\r\n";
         }
         for (size_t i = 0; i < step.arrows.size(); i++) {
             const RegionArrowRow &a = step.arrows[i];
@@ -30,7 +30,7 @@ std::string RegionFile_Write(const RegionFileSpec &spec)
         out += step.extraLines;
     }
     out += "\r\n[PIECES]\r\n";
-    for (const RegionPiece &piece : spec.pieces) {
+    for (const RegionPiece &piece : regions.pieces) {
         out += std::to_string(piece.region) + "=" + std::to_string(piece.x) + "," + std::to_string(piece.y) + "\r\n";
     }
     return out;
@@ -80,19 +80,19 @@ RegionArrowRow RegionFixture_Arrow(int region, int arrow)
     return {region, arrow, RegionFixture_ColumnX(region) + 12, REGIONFIXTURE_ARROW_Y};
 }
 
-RegionFileSpec RegionFixture_SixRegions()
+RegionFile RegionFixture_SixRegions()
 {
-    RegionFileSpec spec;
-    spec.totalRegions = "6";
-    spec.steps = {
+    RegionFile regions;
+    regions.totalRegions = "6";
+    regions.steps = {
         {1, {{0, {1}}, {1, {2}}}, {{1, "Region one falls"}}, {RegionFixture_Arrow(3), RegionFixture_Arrow(4)}, ""},
         {2, {{0, {3}}, {4, {5}}}, {{3, "Region three falls"}},
          {RegionFixture_Arrow(4), RegionFixture_Arrow(6, 1), RegionFixture_Arrow(3)}, ""},
         {3, {{2, {4}}}, {{4, "Region four falls"}}, {RegionFixture_Arrow(2), RegionFixture_Arrow(6)}, ""},
     };
-    for (int step = 4; step <= 8; step++) spec.steps.push_back({step, {}, {}, {RegionFixture_Arrow(5), RegionFixture_Arrow(1)}, ""});
-    for (int r = 1; r <= 6; r++) spec.pieces.push_back({r, RegionFixture_ColumnX(r) + 5 - 8, REGIONFIXTURE_PIECE_Y - 24});
-    return spec;
+    for (int step = 4; step <= 8; step++) regions.steps.push_back({step, {}, {}, {RegionFixture_Arrow(5), RegionFixture_Arrow(1)}, ""});
+    for (int r = 1; r <= 6; r++) regions.pieces.push_back({r, RegionFixture_ColumnX(r) + 5 - 8, REGIONFIXTURE_PIECE_Y - 24});
+    return regions;
 }
 
 std::vector<RegionRect> RegionFixture_SixColumns()
@@ -102,7 +102,7 @@ std::vector<RegionRect> RegionFixture_SixColumns()
     return rects;
 }
 
-void RegionFixture_WriteFiles(const TempTree &tree, const std::string &regionFile, const RegionFileSpec &spec,
+void RegionFixture_WriteFiles(const TempTree &tree, const std::string &regionFile, const RegionFile &regions,
                               const std::vector<RegionRect> &clickMap)
 {
     struct Picture { const char *name; uint8_t colour; } pictures[] = {
@@ -110,7 +110,7 @@ void RegionFixture_WriteFiles(const TempTree &tree, const std::string &regionFil
         {"data/TOLMMAP.CPS", REGIONFIXTURE_TOLMMAP}, {"data/TOLMRGN.CPS", REGIONFIXTURE_TOLMRGN},
     };
     for (const Picture &p : pictures) tree.write(p.name, Cps_Write(Bytes(64000, p.colour), 4));
-    tree.write(regionFile, RegionFile_Write(spec));
+    tree.write(regionFile, RegionFile_Write(regions));
     tree.write("data/RGNCLK.CPS", RegionClickMap_Picture(RegionClickMap_Build(clickMap)));
 }
 

@@ -24,10 +24,10 @@ struct RegionArrowRow {
     int region, arrow, x, y;      // one "REG<n>" entry, n counted from 1
 };
 
-struct RegionStepSpec {
+struct RegionStep {
     int step;
     std::vector<RegionOwners> owners;
-    std::vector<RegionText> texts;    // under the language code of the spec
+    std::vector<RegionText> texts;    // under the language code of the file
     std::vector<RegionArrowRow> arrows;
     std::string extraLines;           // written as they stand at the section's end
 };
@@ -36,14 +36,14 @@ struct RegionPiece {
     int region, x, y;             // relative to the map area's top-left corner
 };
 
-struct RegionFileSpec {
+struct RegionFile {
     std::string totalRegions;     // the "TOTAL REGIONS" value as written
     std::string language = "ENG";
-    std::vector<RegionStepSpec> steps;
+    std::vector<RegionStep> steps;
     std::vector<RegionPiece> pieces;
 };
 
-std::string RegionFile_Write(const RegionFileSpec &spec);
+std::string RegionFile_Write(const RegionFile &regions);
 
 // A rectangle of the click map, relative to the map area (304 by 120).
 struct RegionRect {
@@ -77,12 +77,12 @@ constexpr uint8_t REGIONFIXTURE_MAPMACH = 3, REGIONFIXTURE_PLANET = 8, REGIONFIX
 constexpr uint8_t REGIONFIXTURE_ARROW_COLOUR = 230;   // arrow 0; arrow 1 is 231
 constexpr int RegionFixture_ColumnX(int region) { return 8 + 40 * (region - 1); }
 RegionArrowRow RegionFixture_Arrow(int region, int arrow = 0);
-RegionFileSpec RegionFixture_SixRegions();
+RegionFile RegionFixture_SixRegions();
 std::vector<RegionRect> RegionFixture_SixColumns();
 struct TempTree;
 // The four pictures in plain colours, the region file under `regionFile`
 // (its data path, e.g. "data/REGIONH.INI") and the click map.
-void RegionFixture_WriteFiles(const TempTree &tree, const std::string &regionFile, const RegionFileSpec &spec,
+void RegionFixture_WriteFiles(const TempTree &tree, const std::string &regionFile, const RegionFile &regions,
                               const std::vector<RegionRect> &clickMap);
 // The pieces of regions 1 to 6 and arrows 0 and 1.
 void RegionFixture_InstallSprites();

@@ -105,20 +105,20 @@ namespace {
 std::string Regions(uint8_t player)
 {
     const uint8_t enemy = static_cast<uint8_t>((player + 1) % 3);
-    RegionFileSpec spec;
-    spec.totalRegions = std::to_string(REGION_COUNT);
-    for (int r = 1; r <= REGION_COUNT; r++) spec.pieces.push_back({r, ((r - 1) % 3) * 101, ((r - 1) / 3) * 40});
+    RegionFile regions;
+    regions.totalRegions = std::to_string(REGION_COUNT);
+    for (int r = 1; r <= REGION_COUNT; r++) regions.pieces.push_back({r, ((r - 1) % 3) * 101, ((r - 1) / 3) * 40});
     for (int step = 1; step <= 8; step++) {
-        RegionStepSpec s;
+        RegionStep s;
         s.step = step;
         s.owners.push_back({player, {step}});
         if (step == 1) s.owners.push_back({enemy, {9}});
         s.texts.push_back({step, "Region " + std::to_string(step) + " is ours."});
         const int next = step + 1;
         s.arrows.push_back({next, 0, 8 + ((next - 1) % 3) * 101 + 42, 24 + ((next - 1) / 3) * 40 + 12});
-        spec.steps.push_back(s);
+        regions.steps.push_back(s);
     }
-    return RegionFile_Write(spec);
+    return RegionFile_Write(regions);
 }
 
 // A short tune: a rising line of notes on one channel.

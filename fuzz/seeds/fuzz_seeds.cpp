@@ -229,10 +229,10 @@ static void Seed_HallOfFame()
 
 static void Seed_Regions()
 {
-    RegionFileSpec spec = RegionFixture_SixRegions();
-    spec.steps[1].texts.push_back({5, "%s five"});
+    RegionFile regions = RegionFixture_SixRegions();
+    regions.steps[1].texts.push_back({5, "%s five"});
     Bytes map = RegionClickMap_Build(RegionFixture_SixColumns());
-    Bytes text = Bytes_Of(RegionFile_Write(spec));
+    Bytes text = Bytes_Of(RegionFile_Write(regions));
     text.push_back(0);
     Seed_Write("fuzz_region", 0, Seed_Join({Bytes{0x12, 0x00, 200, 40, 60}, text, map}));
     Seed_Write("fuzz_region", 1, Seed_Join({Bytes{0x02, 0x12, 0, 0, 0}, text, map}));

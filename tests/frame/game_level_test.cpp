@@ -108,7 +108,7 @@ struct LevelEnd {
         // whose steps offer nothing, so the screen ends at once.
         for (const char *name : {"data/MAPMACH.CPS", "data/PLANET.CPS", "data/TOLMMAP.CPS", "data/TOLMRGN.CPS"})
             files.tree.write(name, Cps_Write(Bytes(64000, 3), 4));
-        RegionFileSpec regions;
+        RegionFile regions;
         regions.totalRegions = "1";
         files.tree.write("data/REGIONH.INI", RegionFile_Write(regions));
         files.tree.write("data/RGNCLK.CPS", RegionClickMap_Picture(RegionClickMap_Build({})));

@@ -37,7 +37,7 @@ int RegionX(int region) { return RegionFixture_ColumnX(region); }
 int PieceX(int region) { return RegionX(region) + 5; }
 int ArrowX(int region) { return RegionX(region) + 12; }
 RegionArrowRow Arrow(int region, int arrow = 0) { return RegionFixture_Arrow(region, arrow); }
-RegionFileSpec StandardRegions() { return RegionFixture_SixRegions(); }
+RegionFile StandardRegions() { return RegionFixture_SixRegions(); }
 std::vector<RegionRect> StandardClickMap() { return RegionFixture_SixColumns(); }
 
 // A press and its release, so that the next press is no repeat.
@@ -105,11 +105,11 @@ struct StrategicMapScreen : testing::Test {
         Sprites_FreeAll();
         GFX_FreeScreens();
     }
-    void WriteRegions(const RegionFileSpec &spec, const std::vector<RegionRect> &clickMap,
+    void WriteRegions(const RegionFile &regions, const std::vector<RegionRect> &clickMap,
                       const char *name = "data/REGIONH.INI")
     {
         File_Uninit();
-        RegionFixture_WriteFiles(tree, name, spec, clickMap);
+        RegionFixture_WriteFiles(tree, name, regions, clickMap);
         ASSERT_TRUE(File_Init());
     }
 };
@@ -289,9 +289,9 @@ TEST_F(StrategicMapScreen, ASecondTextLineWaitsNinetyTicksAfterTheFirst)
 
 TEST_F(StrategicMapScreen, OwnerListsWriteOnlyRegionsOfTheTable)
 {
-    RegionFileSpec spec = StandardRegions();
-    spec.steps[0].owners = {{1, {0, 7, 99, -1, 65537, 65536 + 2, 6}}};
-    WriteRegions(spec, StandardClickMap());
+    RegionFile regions = StandardRegions();
+    regions.steps[0].owners = {{1, {0, 7, 99, -1, 65537, 65536 + 2, 6}}};
+    WriteRegions(regions, StandardClickMap());
     Sprites_PrepareRegionData();
     Bytes after(g_regionTable + 14, g_regionTable + 14 + 400);
     StrategicMap_FetchRegionOwners(1, 1);
@@ -304,39 +304,39 @@ TEST_F(StrategicMapScreen, HostileRegionFilesNeitherCrashNorHang)
 {
     struct Case {
         const char *what;
-        void (*edit)(RegionFileSpec &, std::vector<RegionRect> &);
+        void (*edit)(RegionFile &, std::vector<RegionRect> &);
         uint16_t result;
     } cases[] = {
         {"regions past the count, sprites past the table, huge positions",
-         [](RegionFileSpec &s, std::vector<RegionRect> &) {
+         [](RegionFile &s, std::vector<RegionRect> &) {
              s.steps[0].owners = {{0, {9, 300, -2, 1}}, {1, {40000}}};
              s.steps[1].owners = {{0, {3, 1000}}};
              s.steps[1].arrows = {{9, 0, 0, 0}, {6, 30000, 32767, -32768}, {6, -5, -30000, 30000}};
              s.pieces = {{1, 30000, -30000}, {3, -32768, 32767}, {6, -20, -30}};
          },
          1 + 3 + 2},
-        {"no region offered", [](RegionFileSpec &s, std::vector<RegionRect> &) { s.steps[1].arrows.clear(); }, 0 + 3 + 2},
+        {"no region offered", [](RegionFile &s, std::vector<RegionRect> &) { s.steps[1].arrows.clear(); }, 0 + 3 + 2},
         {"offered regions missing from the click map",
-         [](RegionFileSpec &s, std::vector<RegionRect> &m) {
+         [](RegionFile &s, std::vector<RegionRect> &m) {
              s.steps[1].arrows = {Arrow(6), {0, 0, 0, 0}, {300, 0, 0, 0}};
              m.pop_back();
          },
          0 + 3 + 2},
         {"malformed entries and keys",
-         [](RegionFileSpec &s, std::vector<RegionRect> &) {
+         [](RegionFile &s, std::vector<RegionRect> &) {
              s.steps[1] = {2, {}, {}, {},
                            "REG1=abc\r\nREG2=6,0,9\r\nREG3=6,0,20,100\r\nBre=,,,x,3,\r\nKel=5\r\n"
                            "ENGTXT3=%n%n%s\r\n\r\n[PIECES]\r\n3=0,0\r\n5=1\r\n6=x,y\r\n"};
          },
          2 + 3 + 2},
-        {"a count that does not fit", [](RegionFileSpec &s, std::vector<RegionRect> &) { s.totalRegions = "65535"; }, 0},
-        {"no count", [](RegionFileSpec &s, std::vector<RegionRect> &) { s.totalRegions = "many"; }, 0},
+        {"a count that does not fit", [](RegionFile &s, std::vector<RegionRect> &) { s.totalRegions = "65535"; }, 0},
+        {"no count", [](RegionFile &s, std::vector<RegionRect> &) { s.totalRegions = "many"; }, 0},
     };
     for (const Case &c : cases) {
-        RegionFileSpec spec = StandardRegions();
+        RegionFile regions = StandardRegions();
         std::vector<RegionRect> map = StandardClickMap();
-        c.edit(spec, map);
-        WriteRegions(spec, map);
+        c.edit(regions, map);
+        WriteRegions(regions, map);
         Restart();
         for (uint32_t t = 1000; t < 5000; t += 50) ClickRegion(t, 6);
         EXPECT_EQ(StrategicMap_Present(2, 1), c.result) << c.what;
