@@ -3,6 +3,7 @@
 #include "frame/input.h"
 #include "frame/mouse.h"
 #include "frame/timer.h"
+#include "gui/widget.h"
 #include "tools/virtual_timer.h"
 
 #include <cstdio>
@@ -56,4 +57,14 @@ void InputScript_Stop()
 uint32_t InputScript_Ticks()
 {
     return s_ticks;
+}
+
+void InputScript_Press(uint32_t tick, uint16_t code, uint16_t x, uint16_t y)
+{
+    InputScript_Add({{tick, code, x, y}, {tick + 1, static_cast<uint16_t>(code | INPUT_RELEASE), x, y}});
+}
+
+uint16_t InputScript_Key(char c)
+{
+    return Widget_KeyForChar(static_cast<uint8_t>(c));
 }

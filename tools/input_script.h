@@ -17,5 +17,9 @@ struct InputScriptRow {
 void InputScript_Start(std::initializer_list<InputScriptRow> rows, uint32_t tickLimit = 2000);
 // Adds rows to a running script.
 void InputScript_Add(std::initializer_list<InputScriptRow> rows);
+// A key or button pressed at `tick` and let go one tick later.
+void InputScript_Press(uint32_t tick, uint16_t code, uint16_t x = 0, uint16_t y = 0);
+// The key that types the character c.
+uint16_t InputScript_Key(char c);
 void InputScript_Stop();
 uint32_t InputScript_Ticks();

@@ -144,8 +144,8 @@ struct LevelEnd {
             uint32_t tick = 500;
             for (int round = 0; round < 3; round++) {
                 for (char c : {'x', 'a', '\r', 'c'}) {
-                    const uint16_t key = c == '\r' ? 43 : Widget_KeyForChar(static_cast<uint8_t>(c));
-                    InputScript_Add({{tick, key, 0, 0}, {tick + 1, static_cast<uint16_t>(key | 0x800), 0, 0}});
+                    const uint16_t key = c == '\r' ? 43 : InputScript_Key(c);
+                    InputScript_Press(tick, key);
                     tick += 300;
                 }
             }

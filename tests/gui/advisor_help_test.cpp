@@ -208,7 +208,7 @@ struct HelpScreen : testing::Test {
     {
         for (int i = 0; i < times; i++) {
             tick += 4;
-            InputScript_Add({{tick, key, 0, 0}, {tick + 1, static_cast<uint16_t>(key | INPUT_RELEASE), 0, 0}});
+            InputScript_Press(tick, key);
         }
         return tick + 2;
     }

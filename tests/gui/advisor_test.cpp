@@ -105,11 +105,6 @@ std::vector<std::pair<uint32_t, uint8_t>> StripChanges()
     return changes;
 }
 
-uint16_t Key(char c)
-{
-    return Widget_KeyForChar(static_cast<uint8_t>(c));
-}
-
 constexpr uint8_t EYES_HOUSE1 = AdvisorFixture_SpriteColour(387 + 15);
 constexpr uint8_t MOUTH_HOUSE1 = AdvisorFixture_SpriteColour(392 + 15);
 constexpr uint8_t OTHER_HOUSE1 = AdvisorFixture_SpriteColour(398 + 15);
@@ -190,8 +185,8 @@ TEST_F(AdvisorScreen, ClicksShowTheWholeHeadingAndTheNextPage)
 TEST_F(AdvisorScreen, AButtonOfTheListEndsTheLoopWithItsCode)
 {
     ShowBackdrop();
-    Widget *button = Widget_Create(1, Key('X'), 0, 180, 379, 0);
-    Start({{30, Key('X'), 0, 0}});
+    Widget *button = Widget_Create(1, InputScript_Key('X'), 0, 180, 379, 0);
+    Start({{30, InputScript_Key('X'), 0, 0}});
     char body[] = "aaaaaaaaaa. bbbbb.";
     EXPECT_EQ(Advisor_SpeakText(nullptr, nullptr, body, 0, button), 0x8001);
     EXPECT_LT(InputScript_Ticks(), 40u);
@@ -278,7 +273,7 @@ TEST_F(AdvisorScreen, VictoryTextOfTheStepAndItsRepeatButton)
 {
     g_campaignId = 2;
     strcpy(g_scenario.pictureWin, "WIN.WSA");
-    Start({{400, Key('R'), 0, 0}, {900, Key('P'), 0, 0}});
+    Start({{400, InputScript_Key('R'), 0, 0}, {900, InputScript_Key('P'), 0, 0}});
     Advisor_VictoryScreen();   // text 405 + 40 + 4 * 2 + 5
     std::vector<uint8_t> shown;
     for (const auto &change : StripChanges()) shown.push_back(change.second);
@@ -302,7 +297,7 @@ TEST_F(AdvisorScreen, SkippedDialogsShowNothing)
 TEST_F(AdvisorScreen, HouseFivePictureHasItsOwnPaletteUntilTheEnd)
 {
     g_playerHouseId = 5;
-    Start({{300, Key('P'), 0, 0}});
+    Start({{300, InputScript_Key('P'), 0, 0}});
     Advisor_ShowWithButtons(5, 1, "ANIM.WSA", 0xFFFF);
     bool sorn = false;
     for (const Sample &s : s_samples) sorn = sorn || s.palette == ADVISOR_FIXTURE_SORN;

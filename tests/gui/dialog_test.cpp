@@ -70,11 +70,6 @@ std::vector<std::string> Texts()
     return t;
 }
 
-uint16_t Key(char c)
-{
-    return Widget_KeyForChar(static_cast<uint8_t>(c));
-}
-
 struct Dialogs : testing::Test {
     GameScreenFiles *files = nullptr;
     Font *font = nullptr;
@@ -108,11 +103,11 @@ struct Dialogs : testing::Test {
     void Press(uint16_t key)
     {
         tick += 12;
-        InputScript_Add({{tick, key, 0, 0}, {tick + 1, static_cast<uint16_t>(key | 0x800), 0, 0}});
+        InputScript_Press(tick, key);
     }
     void Type(const char *text)
     {
-        for (const char *p = text; *p != '\0'; p++) Press(Key(*p));
+        for (const char *p = text; *p != '\0'; p++) Press(InputScript_Key(*p));
     }
     void WriteSave(int n, const Bytes &file)
     {
@@ -179,7 +174,7 @@ TEST_F(Dialogs, ChoosingARowHandsTheFileToTheLoader)
 {
     WriteSave(0, Named("alpha"));
     WriteSave(1, Named("beta"));
-    Press(Key('a'));
+    Press(InputScript_Key('a'));
     // The loader's answer is the window's (a file with only a name does not load); no Escape needed.
     EXPECT_FALSE(Dialog_SavegameWindow(0));
     EXPECT_EQ(Row(0), "beta");
@@ -209,10 +204,10 @@ TEST_F(Dialogs, SavingIntoTheFreeSlotWithATypedDescription)
     for (int n = 0; n < 3; n++) WriteSave(n, Named("old " + std::to_string(n)));
     // The free row first: Enter with nothing typed does nothing, Escape goes
     // back to the list, then the free row again with "abc".
-    Press(Key('['));
+    Press(InputScript_Key('['));
     Press(ENTER);
     Press(ESC);
-    Press(Key('['));
+    Press(InputScript_Key('['));
     Type("abc");
     Press(ENTER);
     EXPECT_TRUE(Dialog_SavegameWindow(1));
@@ -231,7 +226,7 @@ TEST_F(Dialogs, AFailedSaveKeepsTheWindowOpenAndTheOldSlot)
     for (const char *name : {"_SAVE001.DAT", "_save001.dat"}) files->tree.mkdir(Personal(name));
     ASSERT_FALSE(File_Exists(FILE_DIR_PERSONAL, "_save001.dat"));
     const Bytes before = files->tree.read(Personal("_save000.dat"));
-    Press(Key('['));
+    Press(InputScript_Key('['));
     Type("x");
     Press(ENTER);
     Press(ESC);   // the list is still there after the failure
@@ -242,10 +237,10 @@ TEST_F(Dialogs, AFailedSaveKeepsTheWindowOpenAndTheOldSlot)
 TEST_F(Dialogs, GameControlsCycleAndTheOptionsAreWrittenOnClose)
 {
     files->AddTileFiles();
-    Press(Key('g'));                                 // game controls
-    for (int i = 0; i < 5; i++) Press(Key('t'));     // the speed goes round once
-    Press(Key('t'));
-    Press(Key('h'));                                 // hints off
+    Press(InputScript_Key('g'));                                 // game controls
+    for (int i = 0; i < 5; i++) Press(InputScript_Key('t'));     // the speed goes round once
+    Press(InputScript_Key('t'));
+    Press(InputScript_Key('h'));                                 // hints off
     Press(ESC);                                      // previous menu
     Press(ESC);                                      // back to the game
     EXPECT_FALSE(Dialog_GameMenuClick(nullptr));
@@ -273,8 +268,8 @@ TEST_F(Dialogs, QuestionsOfTheOptionsMenu)
         SCOPED_TRACE(c.row);
         g_running = 1;
         g_gameMode = 1;
-        Press(Key(c.row));
-        Press(Key(c.answer));
+        Press(InputScript_Key(c.row));
+        Press(InputScript_Key(c.answer));
         if (c.answer == 'n') Press(ESC);   // the menu opened again
         EXPECT_FALSE(Dialog_GameMenuClick(nullptr));
         EXPECT_EQ(g_running, c.running);

@@ -49,11 +49,6 @@ std::vector<std::string> Texts()
     return t;
 }
 
-uint16_t Key(char c)
-{
-    return Widget_KeyForChar(static_cast<uint8_t>(c));
-}
-
 struct FactoryWindow : testing::Test {
     GameScreenFiles *files = nullptr;
     Font *font = nullptr;
@@ -102,7 +97,7 @@ struct FactoryWindow : testing::Test {
     void Press(uint16_t key)
     {
         tick += 12;
-        InputScript_Add({{tick, key, 0, 0}, {tick + 1, static_cast<uint16_t>(key | 0x800), 0, 0}});
+        InputScript_Press(tick, key);
     }
     // A click on a list arrow: 0 up, 1 down; the steps take their time.
     void Arrow(int down)
@@ -127,7 +122,7 @@ TEST_F(FactoryWindow, FactoryListIsSortedAndBuildsTheSelectedItem)
     Offer(UNIT_TRIKE, 1, 10, 150);
     Offer(UNIT_QUAD, 1, 30, 200);
     Offer(UNIT_TANK, 1, 20, 300);
-    Press(Key('B'));
+    Press(InputScript_Key('B'));
     EXPECT_EQ(Factory_RunWindow(0, 0, 0), 1);
     EXPECT_EQ(g_factoryItems[0].type, UNIT_QUAD);
     EXPECT_EQ(g_factoryItems[1].type, UNIT_TANK);
@@ -142,7 +137,7 @@ TEST_F(FactoryWindow, FactoryListIsSortedAndBuildsTheSelectedItem)
     Arrow(1);
     Arrow(1);
     Arrow(1);
-    Press(Key('B'));
+    Press(InputScript_Key('B'));
     EXPECT_EQ(Factory_RunWindow(0, 0, 0), 1);
     EXPECT_EQ(g_factoryItems[2].type, UNIT_TRIKE);
     EXPECT_EQ(g_factoryItems[2].ordered, 1);
@@ -154,7 +149,7 @@ TEST_F(FactoryWindow, StepsBelowTheFourthRowScrollTheList)
     const UnitType types[] = {UNIT_TRIKE, UNIT_QUAD, UNIT_TANK, UNIT_HARVESTER, UNIT_MCV, UNIT_LAUNCHER};
     for (int i = 0; i < 6; i++) Offer(types[i], 1, static_cast<uint8_t>(60 - i), 100);
     for (int i = 0; i < 5; i++) Arrow(1);
-    Press(Key('B'));
+    Press(InputScript_Key('B'));
     EXPECT_EQ(Factory_RunWindow(0, 0, 0), 1);
     EXPECT_EQ(g_factoryItems[5].type, UNIT_LAUNCHER);
     EXPECT_EQ(g_factoryItems[5].ordered, 1);
@@ -162,7 +157,7 @@ TEST_F(FactoryWindow, StepsBelowTheFourthRowScrollTheList)
     // Row 3 with the list at its end: stepping on bounces; up once moves the frame.
     for (int i = 0; i < 6; i++) Arrow(1);
     Arrow(0);
-    Press(Key('B'));
+    Press(InputScript_Key('B'));
     EXPECT_EQ(Factory_RunWindow(0, 0, 0), 1);
     EXPECT_EQ(g_factoryItems[4].ordered, 1);
 }
@@ -170,16 +165,16 @@ TEST_F(FactoryWindow, StepsBelowTheFourthRowScrollTheList)
 TEST_F(FactoryWindow, GreyItemsCannotBeBuiltAndTheOtherButtonsAnswer)
 {
     Offer(UNIT_TANK, 0xFF, 20, 300);
-    Press(Key('B'));
+    Press(InputScript_Key('B'));
     Press(ESC);
     EXPECT_EQ(Factory_RunWindow(0, 0, 500), 0);
     EXPECT_EQ(g_factoryItems[0].ordered, 0);
 
-    Press(Key('U'));
+    Press(InputScript_Key('U'));
     EXPECT_EQ(Factory_RunWindow(0, 0, 500), 2);
     // Without an upgrade cost there is no upgrade button.
-    Press(Key('U'));
-    Press(Key('L'));
+    Press(InputScript_Key('U'));
+    Press(InputScript_Key('L'));
     EXPECT_EQ(Factory_RunWindow(0, 0, 0), 0);
 }
 
@@ -254,7 +249,7 @@ TEST_F(FactoryWindow, StarportOrdersPayAtOnceAndLeavingRefunds)
         for (int i = 0; i < c.arrows; i++) Arrow(1);
         for (int i = 0; i < c.more; i++) Press(MORE);
         for (int i = 0; i < c.less; i++) Press(LESS);
-        if (c.result == 1) Press(Key('S'));
+        if (c.result == 1) Press(InputScript_Key('S'));
         else Press(ESC);
         EXPECT_EQ(Factory_RunWindow(0, 1, 0), c.result) << c.what;
         const FactoryItem &item = g_factoryItems[c.arrows];
@@ -271,7 +266,7 @@ TEST_F(FactoryWindow, StarportUnitCapAndEmptyInvoice)
     g_starportUnitCap = 1;
     h->unitCountMax = h->unitCount;
     Press(MORE);
-    Press(Key('S'));   // nothing ordered: the invoice
+    Press(InputScript_Key('S'));   // nothing ordered: the invoice
     Press(ESC);        // closes the invoice
     Press(ESC);
     EXPECT_EQ(Factory_RunWindow(0, 1, 0), 0);
@@ -280,7 +275,7 @@ TEST_F(FactoryWindow, StarportUnitCapAndEmptyInvoice)
     g_starportUnitCap = 0;
     Press(MORE);
     Press(MORE);
-    Press(Key('I'));   // the invoice with one line
+    Press(InputScript_Key('I'));   // the invoice with one line
     Press(ESC);        // closes it
     Press(ESC);        // leaves with a refund
     EXPECT_EQ(Factory_RunWindow(0, 1, 0), 0);
@@ -292,6 +287,6 @@ TEST_F(FactoryWindow, EmptyListEndsTheProgramInOrder)
 {
     // A starport whose stock is all gone lists nothing.
     tick += 200;   // after the message box's pause
-    Press(Key('L'));
+    Press(InputScript_Key('L'));
     EXPECT_EXIT(Factory_RunWindow(0, 1, 0), testing::ExitedWithCode(0), "");
 }

@@ -136,8 +136,6 @@ namespace {
 
 constexpr uint16_t KEY_ENTER = 43, KEY_SPACE = 61;
 
-uint16_t Key(char c) { return Widget_KeyForChar(static_cast<uint8_t>(c)); }
-
 // The screen with its files: "FAME.CPS" in the data directory, the texts,
 // fonts and palettes, the scripted clock and input.
 struct HallOfFameScreen : testing::Test {
@@ -154,10 +152,10 @@ struct HallOfFameScreen : testing::Test {
     // Pressed and let go, 12 ticks after the last one.
     void Press(uint16_t key) {
         tick += 12;
-        InputScript_Add({{tick, key, 0, 0}, {tick + 1, static_cast<uint16_t>(key | 0x800), 0, 0}});
+        InputScript_Press(tick, key);
     }
     void Type(const char *text) {
-        for (const char *p = text; *p != '\0'; p++) Press(Key(*p));
+        for (const char *p = text; *p != '\0'; p++) Press(InputScript_Key(*p));
     }
     std::string Personal() const { return files->tree.personal + "/SAVEFAME.DAT"; }
     void WriteTable(const Bytes &file) const { files->tree.write(Personal(), file); }
@@ -317,7 +315,7 @@ TEST_F(HallOfFameScreen, AWinnerTypesANameThatIsStored) {
     Type("ab");
     Press(KEY_SPACE);                // trailing blanks are dropped
     Press(KEY_ENTER);
-    Press(Key('C'));
+    Press(InputScript_Key('C'));
     HallOfFame_Present(1000);
 
     HallOfFameTable t;
@@ -340,7 +338,7 @@ TEST_F(HallOfFameScreen, ScoresThatDoNotEnterOnlyShowTheTable) {
                                                         {"E", 500}, {"F", 400}, {"G", 300}, {"H", 200}}));
     for (uint16_t score : {uint16_t{200}, uint16_t{0}, HALLOFFAME_VIEW_ONLY}) {
         WriteTable(file);
-        Press(Key('C'));
+        Press(InputScript_Key('C'));
         HallOfFame_Present(score);
         EXPECT_EQ(Table(), file) << score;
         for (int i = 1; i <= 8; i++) EXPECT_TRUE(EntryShown(0, i)) << score << " entry " << i;
@@ -350,7 +348,7 @@ TEST_F(HallOfFameScreen, ScoresThatDoNotEnterOnlyShowTheTable) {
 TEST_F(HallOfFameScreen, ANewScoreCreatesTheFile) {
     Type("z");
     Press(KEY_ENTER);
-    Press(Key('C'));
+    Press(InputScript_Key('C'));
     HallOfFame_Present(40);
     HallOfFameTable t;
     ASSERT_TRUE(HallOfFame_Load(&t));
@@ -361,14 +359,14 @@ TEST_F(HallOfFameScreen, ANewScoreCreatesTheFile) {
 TEST_F(HallOfFameScreen, EraseAsksFirst) {
     Bytes file = FameWriter_Scrambled(FameWriter_Plain({{"A", 900}, {"B", 800}}));
     WriteTable(file);
-    Press(Key('E'));
-    Press(Key('N'));
-    Press(Key('C'));
+    Press(InputScript_Key('E'));
+    Press(InputScript_Key('N'));
+    Press(InputScript_Key('C'));
     HallOfFame_Present(HALLOFFAME_VIEW_ONLY);
     EXPECT_EQ(Table(), file);
 
-    Press(Key('E'));
-    Press(Key('Y'));
+    Press(InputScript_Key('E'));
+    Press(InputScript_Key('Y'));
     HallOfFame_Present(HALLOFFAME_VIEW_ONLY);   // yes ends the screen
     EXPECT_FALSE(HasTable());
     EXPECT_FALSE(EntryShown(0, 1));

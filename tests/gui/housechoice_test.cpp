@@ -19,11 +19,6 @@
 
 namespace {
 
-uint16_t Key(char c)
-{
-    return Widget_KeyForChar(static_cast<uint8_t>(c));
-}
-
 // The player's house as the screen left it, once a tick.
 std::vector<uint32_t> s_houses;
 
@@ -81,9 +76,9 @@ TEST_F(HouseChoice, NoReturnsToTheEmblemsAndYesTakesTheHouse)
 {
     // House 0 by its key, the advisor presents it, "No"; then house 2, "Yes".
     Start({{30, 36, 0, 0}, {31, 36 | INPUT_RELEASE, 0, 0},
-           {400, Key('N'), 0, 0}, {401, static_cast<uint16_t>(Key('N') | INPUT_RELEASE), 0, 0},
+           {400, InputScript_Key('N'), 0, 0}, {401, static_cast<uint16_t>(InputScript_Key('N') | INPUT_RELEASE), 0, 0},
            {600, 25, 0, 0}, {601, 25 | INPUT_RELEASE, 0, 0},
-           {1000, Key('Y'), 0, 0}, {1001, static_cast<uint16_t>(Key('Y') | INPUT_RELEASE), 0, 0}});
+           {1000, InputScript_Key('Y'), 0, 0}, {1001, static_cast<uint16_t>(InputScript_Key('Y') | INPUT_RELEASE), 0, 0}});
     EXPECT_EQ(HouseChoice_Run(), 2);
     EXPECT_GE(InputScript_Ticks(), 1000u);
 

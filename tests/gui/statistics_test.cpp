@@ -112,8 +112,6 @@ namespace {
 
 constexpr uint16_t KEY_ENTER = 43, KEY_SHIFT = 44;
 
-uint16_t Key(char c) { return Widget_KeyForChar(static_cast<uint8_t>(c)); }
-
 struct StatsScreen : testing::Test {
     FameScreenFiles *files = nullptr;
     void SetUp() override {
@@ -129,7 +127,7 @@ struct StatsScreen : testing::Test {
     // the statistics on the display.
     void BlockTheTable() const { files->tree.mkdir(files->tree.personal + "/SAVEFAME.TMP"); }
     static void Press(uint32_t tick, uint16_t key) {
-        InputScript_Add({{tick, key, 0, 0}, {tick + 1, static_cast<uint16_t>(key | 0x800), 0, 0}});
+        InputScript_Press(tick, key);
     }
     static int Count(int y, uint8_t colour) {
         const uint8_t *row = GFX_GetScreenBuffer(0) + y * 320;
@@ -160,7 +158,7 @@ struct StatsScreen : testing::Test {
 
 TEST_F(StatsScreen, BarsCountUpToTheirValues) {
     BlockTheTable();
-    Press(3000, Key('x'));
+    Press(3000, InputScript_Key('x'));
     // Harvest 1000 / 500, units 0 / 0, structures 4000 / 30.
     Stats_ShowMissionResults(0, 0, 30, 4000, 1000, 500, 100, 1);
     ASSERT_GE(InputScript_Ticks(), 3000u);
@@ -180,7 +178,7 @@ TEST_F(StatsScreen, BarsCountUpToTheirValues) {
 
 TEST_F(StatsScreen, ValuesAboveTheCapDrawAtMostTheirBar) {
     BlockTheTable();
-    Press(3000, Key('x'));
+    Press(3000, InputScript_Key('x'));
     Stats_ShowMissionResults(65535, 65001, 0, 0, 0, 0, 0, 1);
     uint32_t length = BarLength(129);
     EXPECT_EQ(Count(129, 255), Columns(65000, 65000, length));
@@ -196,7 +194,7 @@ TEST_F(StatsScreen, TheFirstScenarioShowsTwoRows) {
     for (const Case &c : cases) {
         g_scenarioId = c.scenario;
         GFX_ZeroScreen(0);
-        Press(InputScript_Ticks() + 2000, Key('x'));
+        Press(InputScript_Ticks() + 2000, InputScript_Key('x'));
         Stats_ShowMissionResults(0, 0, 5, 5, 0, 0, 0, 1);
         // The third row's background strip and its bar.
         uint8_t strip = GFX_GetScreenBuffer(0)[170 * 320 + 200];
@@ -211,7 +209,7 @@ TEST_F(StatsScreen, LabelsWiderThanTheScreenLeaveOneColumn) {
     String_Uninit();
     String_LoadTable(StringFile_Build(texts), false, 0, -1);
     BlockTheTable();
-    Press(3000, Key('x'));
+    Press(3000, InputScript_Key('x'));
     Stats_ShowMissionResults(3, 7, 0, 0, 65000, 1, 0, 1);
     EXPECT_EQ(Count(93, 255), 1);
     EXPECT_EQ(Count(102, 209), 1);
@@ -226,11 +224,11 @@ TEST_F(StatsScreen, EndsOnACharacterKeyAndEntersTheTotal) {
     // Shift has no character: only the 'x' ends the screen, and it is not
     // typed into the name.
     Press(1000, KEY_SHIFT);
-    Press(1100, Key('x'));
-    Press(1200, Key('a'));
-    Press(1220, Key('b'));
+    Press(1100, InputScript_Key('x'));
+    Press(1200, InputScript_Key('a'));
+    Press(1220, InputScript_Key('b'));
     Press(1240, KEY_ENTER);
-    Press(1260, Key('C'));
+    Press(1260, InputScript_Key('C'));
     Stats_ShowMissionResults(0, 0, 0, 0, 0, 0, 300, 1);
 
     HallOfFameTable t;
