@@ -181,6 +181,13 @@ void SampleSound_Add(SampleSet *set)
     voice("BUTTON.VOC", 8);
     voice("EXSMALL.VOC", 6);
     voice("GUN.VOC", 5);
+#ifndef TARMISOL_HAVE_MT32EMU
+    // The stand-in synthesiser tells its two ROM images apart by size and
+    // reads nothing of them: zero-filled files of the two sizes let it play.
+    // A build with the system's library gets none, so these never reach it.
+    SampleData_Add(set, SAMPLE_CONTROL_ROM, Bytes(64 * 1024));
+    SampleData_Add(set, SAMPLE_PCM_ROM, Bytes(1024 * 1024));
+#endif
 }
 
 bool SampleData_Write(const std::string &dir)
