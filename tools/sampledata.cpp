@@ -166,11 +166,12 @@ void SampleSound_Add(SampleSet *set)
         block.samples = Voc_SquareWave(3000, period, 40);
         SampleData_Add(set, name, Voc_Image(block));
     };
+    // The units' answers serve every house: their names carry no letter.
+    voice("AFFIRM.VOC", 20);
+    voice("REPORT1.VOC", 24);
+    voice("MOVEOUT.VOC", 16);
     for (char letter : {'H', 'A', 'O'}) {
         const std::string l(1, letter);
-        voice(l + "AFFIRM.VOC", 20);
-        voice(l + "REPORT1.VOC", 24);
-        voice(l + "MOVEOUT.VOC", 16);
         voice(l + "CONST.VOC", 30);
         voice(l + "DEPLOY.VOC", 28);
         voice(l + "HARVEST.VOC", 26);
