@@ -12,18 +12,23 @@ build: deps
 	cmake --build build/release -j $(JOBS)
 
 # With the game's files in ./data (a PAK archive or IBM.PAL) the game starts
-# on them; otherwise on the sample data set, written into the build directory
-# with a configuration of its own (its saves stay there too).
+# on them; otherwise on the sample data set, written afresh into the build
+# directory with a configuration of its own (its saves stay there too). A
+# build with the stand-in synthesiser writes the set with placeholders of the
+# two ROM images, and the music takes them from there; a build with the
+# system's library writes none, and its music needs the real images in ./roms.
 SAMPLE_DIR := build/release/sample
 run: build
 	@if [ -n "$$(find data -maxdepth 1 -type f \( -iname '*.pak' -o -iname 'ibm.pal' \) 2>/dev/null | head -n 1)" ]; then \
 		./build/release/tarmisol; \
 	else \
 		echo "No game files in ./data: starting on the sample data set in $(SAMPLE_DIR)" >&2; \
-		mkdir -p $(SAMPLE_DIR)/save && \
+		rm -rf $(SAMPLE_DIR)/data && mkdir -p $(SAMPLE_DIR)/save && \
 		./build/release/tarmisol_sampledata $(SAMPLE_DIR)/data && \
+		roms="$(CURDIR)/roms" && \
+		if [ -f $(SAMPLE_DIR)/data/CM32L_PCM.ROM ]; then roms="$(CURDIR)/$(SAMPLE_DIR)/data"; fi && \
 		printf '[tarmisol]\r\ndatadir=%s\r\nsavedir=%s\r\nmt32rompath=%s\r\n' \
-			"$(CURDIR)/$(SAMPLE_DIR)/data" "$(CURDIR)/$(SAMPLE_DIR)/save" "$(CURDIR)/roms" > $(SAMPLE_DIR)/tarmisol.ini && \
+			"$(CURDIR)/$(SAMPLE_DIR)/data" "$(CURDIR)/$(SAMPLE_DIR)/save" "$$roms" > $(SAMPLE_DIR)/tarmisol.ini && \
 		cd $(SAMPLE_DIR) && ../tarmisol; \
 	fi
 

@@ -166,11 +166,12 @@ void SampleSound_Add(SampleSet *set)
         block.samples = Voc_SquareWave(3000, period, 40);
         SampleData_Add(set, name, Voc_Image(block));
     };
+    // The units' answers serve every house: their names carry no letter.
+    voice("AFFIRM.VOC", 20);
+    voice("REPORT1.VOC", 24);
+    voice("MOVEOUT.VOC", 16);
     for (char letter : {'H', 'A', 'O'}) {
         const std::string l(1, letter);
-        voice(l + "AFFIRM.VOC", 20);
-        voice(l + "REPORT1.VOC", 24);
-        voice(l + "MOVEOUT.VOC", 16);
         voice(l + "CONST.VOC", 30);
         voice(l + "DEPLOY.VOC", 28);
         voice(l + "HARVEST.VOC", 26);
@@ -181,6 +182,13 @@ void SampleSound_Add(SampleSet *set)
     voice("BUTTON.VOC", 8);
     voice("EXSMALL.VOC", 6);
     voice("GUN.VOC", 5);
+#ifndef TARMISOL_HAVE_MT32EMU
+    // The stand-in synthesiser tells its two ROM images apart by size and
+    // reads nothing of them: zero-filled files of the two sizes let it play.
+    // A build with the system's library gets none, so these never reach it.
+    SampleData_Add(set, SAMPLE_CONTROL_ROM, Bytes(64 * 1024));
+    SampleData_Add(set, SAMPLE_PCM_ROM, Bytes(1024 * 1024));
+#endif
 }
 
 bool SampleData_Write(const std::string &dir)

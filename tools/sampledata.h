@@ -11,6 +11,17 @@
 // with a message on the standard error stream when a file cannot be written.
 bool SampleData_Write(const std::string &dir);
 
+// In a build with the stand-in synthesiser the set also holds placeholders
+// of its two ROM images under these names, so that its directory serves as
+// the synthesiser's ROM directory; with the system's library it holds none.
+constexpr const char *SAMPLE_CONTROL_ROM = "CM32L_CONTROL.ROM";
+constexpr const char *SAMPLE_PCM_ROM = "CM32L_PCM.ROM";
+#ifdef TARMISOL_HAVE_MT32EMU
+constexpr bool SAMPLE_HAS_ROMS = false;
+#else
+constexpr bool SAMPLE_HAS_ROMS = true;
+#endif
+
 // The scenario text of a house's campaign step (0-based). The set's own
 // missions are won by destroying the enemy's buildings (win flags 3, lose
 // flags 1); tests may ask for other flags.
