@@ -31,18 +31,6 @@ static void LoadHouseStrings()
     String_LoadTable(StringFile_Build(texts), false, 0, -1);
 }
 
-// Every text the status line holds, in slot order.
-static std::string Posted()
-{
-    std::string all;
-    for (const StatusSlot &slot : Status_Peek()->slots) {
-        if (slot.text[0] == '\0') continue;
-        if (!all.empty()) all += ' ';
-        all += slot.text;
-    }
-    return all;
-}
-
 // The house tick with every timer due.
 static void TickAll()
 {
@@ -110,7 +98,7 @@ TEST(House, CreditsWithinStorage) {
         House_CheckCredits(h);
         EXPECT_EQ(h->credits, c.creditsAfter) << c.what;
         EXPECT_EQ(g_creditsOverStorage, c.overAfter) << c.what;
-        EXPECT_EQ(Posted(), c.posted) << c.what;
+        EXPECT_EQ(WorldFixture_StatusTexts(), c.posted) << c.what;
     }
 }
 
@@ -146,7 +134,7 @@ TEST(House, PowerAndStorageRecount) {
         EXPECT_EQ(h->powerOutput, c.output) << c.hitpoints << " enhanced " << c.enhanced;
         EXPECT_EQ(h->powerUsage, refinery.power);
         EXPECT_EQ(h->storage, trap.storage + refinery.storage);
-        EXPECT_EQ(Posted(), h->powerOutput < h->powerUsage ? "s270" : "");
+        EXPECT_EQ(WorldFixture_StatusTexts(), h->powerOutput < h->powerUsage ? "s270" : "");
     }
 
     // Storage stops at 32000.
@@ -326,7 +314,7 @@ TEST(HouseTick, HarvesterDeliveredToARefinery) {
     g_creditsOverStorage = 0;
     House_PoolGet(0)->credits = 0;
     TickAll();
-    EXPECT_NE(Posted().find("s50"), std::string::npos);
+    EXPECT_NE(WorldFixture_StatusTexts().find("s50"), std::string::npos);
     PoolFilter filter = {0, UNIT_CARRYALL, 0xFFFF};
     Unit *carrier = Unit_PoolFindNext(&filter);
     ASSERT_NE(carrier, nullptr);
@@ -336,5 +324,5 @@ TEST(HouseTick, HarvesterDeliveredToARefinery) {
     // The harvester on its way counts: none more is sent.
     Status_PostMessage(nullptr, -1);
     TickAll();
-    EXPECT_EQ(Posted().find("s50"), std::string::npos);
+    EXPECT_EQ(WorldFixture_StatusTexts().find("s50"), std::string::npos);
 }
