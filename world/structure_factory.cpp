@@ -10,6 +10,7 @@
 #include "gui/hint.h"
 #include "gui/palette.h"
 #include "gui/status.h"
+#include "gui/tiles.h"
 #include "gui/widget.h"
 #include "world/house.h"
 #include "world/map.h"
@@ -238,6 +239,7 @@ static uint16_t FactoryWindow(Structure *s, House *h, uint16_t upgradeCost, bool
     Timer_SetTimer(2, 0);
     uint8_t answer = Factory_RunWindow(g_factoryConstructionYard, starport ? 1 : 0, upgradeCost);
     Timer_SetTimer(2, 1);
+    Sprites_LoadIconFile();
     if (g_palette1 != nullptr) GFX_SetPalette(g_palette1);
     GUI_SetSelectionMode(4);
 
