@@ -8,6 +8,7 @@
 #include "tools/stringfile.h"
 #include "tools/structure_fixture.h"
 #include "tools/temptree.h"
+#include "tools/test_screens.h"
 #include "tools/wsa_writer.h"
 #include "world/house.h"
 #include "world/map.h"
@@ -176,19 +177,26 @@ TEST(House, RadarAnimationRunsForwardOnAndBackwardOff) {
     // Without a map scale the minimap drawn after the animation plots nothing.
     g_scenario.mapScale = 0xFFFF;
 
+    ASSERT_TRUE(TestScreens_Init());   // another test may have freed them
     // The last frame shown stays on the display: 3 going on, 1 going off.
+    // Each of the four frames is followed by one palette-cycling step, and
+    // the wait for the voice to end steps no speech queue of its own.
     const uint8_t *display = GFX_GetScreenBuffer(0);
+    g_soundPumpCount = 0;
     EXPECT_EQ(House_SwitchRadar(0), 1);
     EXPECT_TRUE(h->flags.radarOn);
     EXPECT_EQ(g_soundLastFeedback, 28);
     EXPECT_EQ(display[136 * SCREEN_WIDTH + 256], 13);
+    EXPECT_EQ(g_soundPumpCount, 4u);
     EXPECT_EQ(House_SwitchRadar(0), 0) << "already on";
 
     h->powerUsage = 20;   // short of power
+    g_soundPumpCount = 0;
     EXPECT_EQ(House_SwitchRadar(0), 0);
     EXPECT_FALSE(h->flags.radarOn);
     EXPECT_EQ(g_soundLastFeedback, 29);
     EXPECT_EQ(display[136 * SCREEN_WIDTH + 256], 11);
+    EXPECT_EQ(g_soundPumpCount, 4u);
     g_scenario.mapScale = 0;
     File_Uninit();
 }
