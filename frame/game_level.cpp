@@ -85,8 +85,9 @@ void Game_DelayLevelCheck()
 bool Game_CheckLevelEnd()
 {
     if (s_nextLevelCheckTick >= g_timerGame) return false;
-    if (g_timerGame - g_scenarioStartTick <= kLevelGraceTicks) return false;
-    if (Game_LevelEnded(g_scenario.winFlags, Game_LevelState())) return true;
+    // A check inside the grace period moves the next one on all the same.
+    bool graceOver = g_timerGame - g_scenarioStartTick > kLevelGraceTicks;
+    if (graceOver && Game_LevelEnded(g_scenario.winFlags, Game_LevelState())) return true;
     Game_DelayLevelCheck();
     return false;
 }

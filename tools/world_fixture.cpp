@@ -4,6 +4,7 @@
 #include "frame/settings.h"
 #include "frame/timer.h"
 #include "gui/gui.h"
+#include "gui/status.h"
 #include "gui/tiles.h"
 #include "gui/viewport.h"
 #include "tools/map_fixtures.h"
@@ -26,6 +27,17 @@
 PackedTile WorldFixture_Tile(int x, int y)
 {
     return static_cast<PackedTile>(y * 64 + x);
+}
+
+std::string WorldFixture_StatusTexts()
+{
+    std::string all;
+    for (const StatusSlot &slot : Status_Peek()->slots) {
+        if (slot.text[0] == '\0') continue;
+        if (!all.empty()) all += ' ';
+        all += slot.text;
+    }
+    return all;
 }
 
 void WorldFixture_Reset(uint8_t playerHouse)

@@ -34,6 +34,9 @@ Structure *WorldFixture_Structure(uint8_t type, uint8_t houseId, int x, int y);
 
 PackedTile WorldFixture_Tile(int x, int y);
 
+// Every text the status line holds, in slot order, a blank between them.
+std::string WorldFixture_StatusTexts();
+
 // A hash of the unit, structure, house and team pools, the map cells and
 // both random generators.
 uint64_t WorldFixture_Digest();

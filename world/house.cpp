@@ -1,5 +1,6 @@
 #include "world/house.h"
 
+#include "audio/driver.h"
 #include "audio/sound.h"
 #include "frame/game.h"
 #include "frame/strings.h"
@@ -7,6 +8,7 @@
 #include "gui/cursor.h"
 #include "gui/gfx.h"
 #include "gui/minimap.h"
+#include "gui/palette.h"
 #include "gui/status.h"
 #include "gui/viewport.h"
 #include "gui/wsa.h"
@@ -153,12 +155,13 @@ uint8_t House_SwitchRadar(uint8_t houseId)
     WSAObject *wsa = WSA_Open("STATIC.WSA", GFX_GetScreenBuffer(1), GFX_GetScreenBytes(1), GFX_GetScreenBytes(1), true);
     g_statusRedraw = 1;
     Cursor_Hide();
-    while (Sound_PumpSpeechQueue()) Timer_WaitForTick();
+    while (Driver_IsVoiceActive()) Timer_WaitForTick();
     Sound_PlayEffect(62);
     Sound_PlayFeedback(on ? 28 : 29);
     uint16_t count = WSA_CountFrames(wsa);
     for (uint16_t i = 0; i < count; i++) {
         WSA_ShowFrame(wsa, on ? i : static_cast<uint16_t>(count - i), 256, 136, 0);
+        Draw_CyclePaletteColours();
         Timer_Sleep(3);
     }
     h->flags.radarOn = on ? 1 : 0;

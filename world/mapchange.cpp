@@ -135,6 +135,7 @@ PackedTile Map_FindNearestSpice(PackedTile tile, uint16_t radius)
 
     PackedTile thick = 0, thin = 0;
     uint16_t thickDistance = 0xFFFF, thinDistance = 0xFFFF;
+    bool haveThick = false, haveThin = false;
     for (int y = y0; y <= y1; y++) {
         for (int x = x0; x <= x1; x++) {
             PackedTile t = static_cast<PackedTile>(y * 64 + x);
@@ -144,17 +145,21 @@ PackedTile Map_FindNearestSpice(PackedTile tile, uint16_t radius)
             if (terrain == TERRAIN_THICK_SPICE && d < 4 && d <= thickDistance) {
                 thick = t;
                 thickDistance = d;
+                haveThick = true;
             }
             if (terrain == TERRAIN_SPICE && d <= thinDistance) {
                 thin = t;
                 thinDistance = d;
+                haveThin = true;
             }
         }
     }
 
-    if (thickDistance == 0xFFFF && thinDistance == 0xFFFF) return 0;
-    if (thickDistance <= radius) return thick;
-    return thinDistance == 0xFFFF ? tile : thin;
+    // Whether a kind was found is kept apart from its distance: the 0xFFFF
+    // of "none" would pass the test against a radius of 0xFFFF.
+    if (!haveThick && !haveThin) return 0;
+    if (haveThick && thickDistance <= radius) return thick;
+    return haveThin ? thin : tile;
 }
 
 // A computer unit hit by a live enemy unit turns on it, by its orders.

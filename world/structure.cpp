@@ -125,12 +125,18 @@ static constexpr uint8_t s_wallShapes[256] = {
     57, 57, 58, 58, 59, 59, 60, 60, 61, 61, 62, 62, 63, 63, 44, 72, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 73,
 };
 
-// The tile at an offset from another, or 0xFFFF when it leaves the map.
+// The tile at an offset from another, or 0xFFFF when it leaves the map. An
+// offset is whole rows of 64 plus a column step of -32..31; the two are
+// applied apart, so a step past the left or right side leaves the map
+// instead of landing in the neighbouring row.
 PackedTile Structure_OffsetTile(PackedTile tile, int offset)
 {
-    int t = static_cast<int>(tile) + offset;
-    if ((tile & 0xF000) || t < 0 || t >= 4096) return 0xFFFF;
-    return static_cast<PackedTile>(t);
+    if (tile & 0xF000) return 0xFFFF;
+    int dx = ((offset + 32) & 63) - 32;
+    int x = (tile & 63) + dx;
+    int y = (tile >> 6) + (offset - dx) / 64;
+    if (x < 0 || x > 63 || y < 0 || y > 63) return 0xFFFF;
+    return static_cast<PackedTile>(y * 64 + x);
 }
 
 const StructureTypeInfo *Structure_Info(const Structure *s)

@@ -10,6 +10,7 @@
 #include "gui/hint.h"
 #include "gui/palette.h"
 #include "gui/status.h"
+#include "gui/tiles.h"
 #include "gui/widget.h"
 #include "world/house.h"
 #include "world/map.h"
@@ -194,6 +195,13 @@ static bool SlabSiteExists(uint8_t houseId, uint8_t type)
     return false;
 }
 
+// Only the player's structures report their orders and switches; what a
+// computer house builds stays off the status line.
+static void PostForPlayer(const Structure *s, uint16_t stringId)
+{
+    if (s->o.houseId == g_playerHouseId) Structure_PostString(stringId, 2);
+}
+
 static bool StarportOrder(Structure *s, House *h)
 {
     for (FactoryItem &item : g_factoryItems) {
@@ -205,7 +213,7 @@ static bool StarportOrder(Structure *s, House *h)
             if (u == nullptr) {
                 // The window charged its price for the unit that cannot come.
                 Structure_Credit(h, item.price);
-                Structure_PostString(136, 2);
+                PostForPlayer(s, 136);
                 break;
             }
             g_starportOrderStructure = s->o.index;
@@ -231,6 +239,7 @@ static uint16_t FactoryWindow(Structure *s, House *h, uint16_t upgradeCost, bool
     Timer_SetTimer(2, 0);
     uint8_t answer = Factory_RunWindow(g_factoryConstructionYard, starport ? 1 : 0, upgradeCost);
     Timer_SetTimer(2, 1);
+    Sprites_LoadIconFile();
     if (g_palette1 != nullptr) GFX_SetPalette(g_palette1);
     GUI_SetSelectionMode(4);
 
@@ -334,7 +343,7 @@ bool Structure_StartProduction(Structure *s, uint16_t typeOrCode)
     }
     s->o.flags.onHold = 0;
     if (index == 0xFFFF) {
-        Structure_PostString(136, 2);
+        PostForPlayer(s, 136);
         return false;
     }
     s->objectType = type;
@@ -344,9 +353,11 @@ bool Structure_StartProduction(Structure *s, uint16_t typeOrCode)
     s->state = 1;
     Structure_RefreshAnimation(s);
 
-    char text[160];
-    String_Format(text, sizeof(text), Structure_String(137), {Structure_String(product->labelStringId)});
-    Status_PostMessage("%s", 2, text);
+    if (s->o.houseId == g_playerHouseId) {
+        char text[160];
+        String_Format(text, sizeof(text), Structure_String(137), {Structure_String(product->labelStringId)});
+        Status_PostMessage("%s", 2, text);
+    }
     return true;
 }
 
@@ -374,11 +385,6 @@ void Structure_CancelProduction(Structure *s)
     s->countdown = 0;
     s->o.linkedIndex = 0xFF;
     s->o.flags.onHold = 0;
-}
-
-static void PostForPlayer(const Structure *s, uint16_t stringId)
-{
-    if (s->o.houseId == g_playerHouseId) Structure_PostString(stringId, 2);
 }
 
 bool Structure_SetUpgrading(Structure *s, int8_t on, Widget *widget)

@@ -175,10 +175,14 @@ static void ShowFootprintRow(TileAnimation *a, int16_t row)
     bool turret = (a->tileGroup == 23 || a->tileGroup == 24) && row > 1;
     uint16_t turretId = 0;
     if (turret) {
-        // The turret's picture follows its structure's aim; with no
-        // structure on the tile there is nothing to show.
+        // The turret's picture follows its structure's aim: its direction
+        // counts on from the group's first tile id, whatever the group's
+        // later entries hold. With no structure on the tile there is
+        // nothing to show.
         Structure *s = Structure_AtPackedTile(tile);
-        if (s == nullptr || !Sprites_TileGroupEntry(a->tileGroup, static_cast<uint16_t>((s->frameOffset & 7) + 2), &turretId)) return;
+        uint16_t first = 0;
+        if (s == nullptr || !Sprites_TileGroupEntry(a->tileGroup, 0, &first)) return;
+        turretId = static_cast<uint16_t>(first + (s->frameOffset & 7) + 2);
     }
 
     PackedTile tiles[9];

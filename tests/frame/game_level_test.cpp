@@ -69,16 +69,21 @@ TEST(LevelEnd, WallsTurretsAndConcreteDoNotCount) {
     EXPECT_EQ(state.creditsShown, 0xFFFF);
 }
 
+// A check moves the next one 300 ticks on, inside the grace period as well,
+// so checks fall on every 301st tick from the first; the first of them past
+// the grace may end the scenario.
 TEST(LevelEnd, GraceThenEveryThreeHundredTicks) {
     WorldFixture_Reset(0);
     g_scenario.winFlags = 1;    // no enemy structure stands: ends at the first check allowed
     g_scenarioStartTick = 1000;
     g_timerGame = 1000;
-    Game_DelayLevelCheck();
-    g_timerGame = 1000 + 7199;
-    EXPECT_FALSE(Game_CheckLevelEnd());
-    g_timerGame = 1000 + 7200;
-    EXPECT_TRUE(Game_CheckLevelEnd());
+    Game_DelayLevelCheck();     // the first check at 1301
+    uint32_t ended = 0;
+    for (g_timerGame = 1000; ended == 0 && g_timerGame < 20000; g_timerGame++) {
+        if (Game_CheckLevelEnd()) ended = g_timerGame;
+    }
+    g_timerGame = ended;
+    EXPECT_EQ(ended, 1301u + 23 * 301);   // 8224: past 1000 + 7199, the 24th check
 
     // Not ended: the next check waits 300 ticks.
     WorldFixture_Structure(STRUCTURE_WINDTRAP, 1, 30, 30);

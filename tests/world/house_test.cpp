@@ -8,6 +8,7 @@
 #include "tools/stringfile.h"
 #include "tools/structure_fixture.h"
 #include "tools/temptree.h"
+#include "tools/test_screens.h"
 #include "tools/wsa_writer.h"
 #include "world/house.h"
 #include "world/map.h"
@@ -29,18 +30,6 @@ static void LoadHouseStrings()
     for (int id : {50, 145, 270, 322, 331}) texts[id] = "s" + std::to_string(id);
     String_Uninit();
     String_LoadTable(StringFile_Build(texts), false, 0, -1);
-}
-
-// Every text the status line holds, in slot order.
-static std::string Posted()
-{
-    std::string all;
-    for (const StatusSlot &slot : Status_Peek()->slots) {
-        if (slot.text[0] == '\0') continue;
-        if (!all.empty()) all += ' ';
-        all += slot.text;
-    }
-    return all;
 }
 
 // The house tick with every timer due.
@@ -110,7 +99,7 @@ TEST(House, CreditsWithinStorage) {
         House_CheckCredits(h);
         EXPECT_EQ(h->credits, c.creditsAfter) << c.what;
         EXPECT_EQ(g_creditsOverStorage, c.overAfter) << c.what;
-        EXPECT_EQ(Posted(), c.posted) << c.what;
+        EXPECT_EQ(WorldFixture_StatusTexts(), c.posted) << c.what;
     }
 }
 
@@ -146,7 +135,7 @@ TEST(House, PowerAndStorageRecount) {
         EXPECT_EQ(h->powerOutput, c.output) << c.hitpoints << " enhanced " << c.enhanced;
         EXPECT_EQ(h->powerUsage, refinery.power);
         EXPECT_EQ(h->storage, trap.storage + refinery.storage);
-        EXPECT_EQ(Posted(), h->powerOutput < h->powerUsage ? "s270" : "");
+        EXPECT_EQ(WorldFixture_StatusTexts(), h->powerOutput < h->powerUsage ? "s270" : "");
     }
 
     // Storage stops at 32000.
@@ -188,19 +177,26 @@ TEST(House, RadarAnimationRunsForwardOnAndBackwardOff) {
     // Without a map scale the minimap drawn after the animation plots nothing.
     g_scenario.mapScale = 0xFFFF;
 
+    ASSERT_TRUE(TestScreens_Init());   // another test may have freed them
     // The last frame shown stays on the display: 3 going on, 1 going off.
+    // Each of the four frames is followed by one palette-cycling step, and
+    // the wait for the voice to end steps no speech queue of its own.
     const uint8_t *display = GFX_GetScreenBuffer(0);
+    g_soundPumpCount = 0;
     EXPECT_EQ(House_SwitchRadar(0), 1);
     EXPECT_TRUE(h->flags.radarOn);
     EXPECT_EQ(g_soundLastFeedback, 28);
     EXPECT_EQ(display[136 * SCREEN_WIDTH + 256], 13);
+    EXPECT_EQ(g_soundPumpCount, 4u);
     EXPECT_EQ(House_SwitchRadar(0), 0) << "already on";
 
     h->powerUsage = 20;   // short of power
+    g_soundPumpCount = 0;
     EXPECT_EQ(House_SwitchRadar(0), 0);
     EXPECT_FALSE(h->flags.radarOn);
     EXPECT_EQ(g_soundLastFeedback, 29);
     EXPECT_EQ(display[136 * SCREEN_WIDTH + 256], 11);
+    EXPECT_EQ(g_soundPumpCount, 4u);
     g_scenario.mapScale = 0;
     File_Uninit();
 }
@@ -326,7 +322,7 @@ TEST(HouseTick, HarvesterDeliveredToARefinery) {
     g_creditsOverStorage = 0;
     House_PoolGet(0)->credits = 0;
     TickAll();
-    EXPECT_NE(Posted().find("s50"), std::string::npos);
+    EXPECT_NE(WorldFixture_StatusTexts().find("s50"), std::string::npos);
     PoolFilter filter = {0, UNIT_CARRYALL, 0xFFFF};
     Unit *carrier = Unit_PoolFindNext(&filter);
     ASSERT_NE(carrier, nullptr);
@@ -336,5 +332,5 @@ TEST(HouseTick, HarvesterDeliveredToARefinery) {
     // The harvester on its way counts: none more is sent.
     Status_PostMessage(nullptr, -1);
     TickAll();
-    EXPECT_EQ(Posted().find("s50"), std::string::npos);
+    EXPECT_EQ(WorldFixture_StatusTexts().find("s50"), std::string::npos);
 }

@@ -299,6 +299,33 @@ TEST(MapSpice, NearestSpice)
     EXPECT_EQ(Map_FindNearestSpice(WorldFixture_Tile(20, 20), 2), WorldFixture_Tile(20, 20));
 }
 
+// Thick spice two tiles east, thin two tiles west, or both: the radius
+// decides, up to the largest a script can pass (-1).
+TEST(MapSpice, NearestSpiceOverEveryRadius)
+{
+    enum Kinds { THICK = 1, THIN = 2, BOTH = 3 };
+    struct Case {
+        uint16_t radius;
+        int kinds;
+        int expect;   // tiles east of the start; 0 none
+    };
+    const Case cases[] = {
+        {0, THICK, 0}, {0, THIN, 0}, {0, BOTH, 0},
+        {1, THICK, 0}, {1, THIN, 0}, {1, BOTH, 0},
+        {2, THICK, 2}, {2, THIN, -2}, {2, BOTH, 2},
+        {0xFFFE, THICK, 2}, {0xFFFE, THIN, -2}, {0xFFFE, BOTH, 2},
+        {0xFFFF, THICK, 2}, {0xFFFF, THIN, -2}, {0xFFFF, BOTH, 2},
+    };
+    for (const Case &c : cases) {
+        WorldFixture_Reset();
+        PackedTile start = WorldFixture_Tile(20, 20);
+        if (c.kinds & THICK) WorldFixture_Paint(22, 20, {"S"});
+        if (c.kinds & THIN) WorldFixture_Paint(18, 20, {"s"});
+        PackedTile found = Map_FindNearestSpice(start, c.radius);
+        EXPECT_EQ(found, c.expect == 0 ? 0 : start + c.expect) << "radius " << c.radius << ", kinds " << c.kinds;
+    }
+}
+
 TEST(MapSpice, BloomBurst)
 {
     for (uint16_t loading : {0, 1}) {

@@ -9,6 +9,7 @@ int16_t g_soundLastFeedback = -1;
 int16_t g_soundLastVoice = -1;
 int16_t g_soundLastAtTile = -1;
 uint32_t g_soundLastAtTilePosition;
+uint32_t g_soundPumpCount;
 
 void Music_PlayById(uint16_t) {}
 void Music_PlayStartupJingle() {}
@@ -22,5 +23,9 @@ void Sound_LoadVoiceSet(uint16_t) {}
 void Sound_FreeVoices() {}
 uint8_t *Sound_LoadVoiceFile(const char *, uint32_t *) { return nullptr; }
 void Sound_PlayVoice(uint16_t row) { g_soundLastVoice = static_cast<int16_t>(row); }
-uint8_t Sound_PumpSpeechQueue() { return 0; }
+uint8_t Sound_PumpSpeechQueue()
+{
+    g_soundPumpCount++;
+    return 0;
+}
 void Sound_PlayFeedback(int16_t feedbackId) { g_soundLastFeedback = feedbackId; }

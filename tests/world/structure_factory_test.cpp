@@ -1,5 +1,6 @@
 #include "frame/game.h"
 #include "gui/factory.h"
+#include "gui/tiles.h"
 #include "tools/gamescreen_fixture.h"
 #include "tools/structure_fixture.h"
 #include "world/house.h"
@@ -164,6 +165,7 @@ TEST(StructureFactory, StarportOfferCountsWhatCouldBeReserved) {
 
 TEST(StructureFactory, StarportOrdersChainUnitsAndSellOut) {
     GameScreenFiles files;   // leaving the window repaints the game screen
+    files.AddTileFiles();    // and reloads the tile set
     StructureFixture_Reset();
     House *h = House_PoolGet(0);
     Structure *port = Unplaced(STRUCTURE_STARPORT, 0);
@@ -195,6 +197,7 @@ TEST(StructureFactory, StarportOrdersChainUnitsAndSellOut) {
 
 TEST(StructureFactory, WindowAnswers) {
     GameScreenFiles files;   // leaving the window repaints the game screen
+    files.AddTileFiles();    // and reloads the tile set
     StructureFixture_Reset();
     g_campaignId = 3;
     Structure *s = Unplaced(STRUCTURE_HEAVY_FACTORY, 0);
@@ -213,6 +216,20 @@ TEST(StructureFactory, WindowAnswers) {
     EXPECT_EQ(s->objectType, UNIT_TANK);
     ASSERT_NE(Structure_LinkedUnit(s), nullptr);
     EXPECT_EQ(Structure_LinkedUnit(s)->o.type, UNIT_TANK);
+}
+
+// A screen run inside the window may have reused the tile set's memory:
+// leaving the window loads the tile set again.
+TEST(StructureFactory, LeavingTheWindowReloadsTheTileSet) {
+    GameScreenFiles files;
+    files.AddTileFiles();   // its group map: entry k of group g is 100 * g + k
+    StructureFixture_Reset();
+    Structure *s = Unplaced(STRUCTURE_HEAVY_FACTORY, 0);
+    Sprites_InvalidateIcons();
+    g_fixtureFactoryAnswer = 0;
+    EXPECT_FALSE(Structure_StartProduction(s, PRODUCTION_WINDOW));
+    EXPECT_EQ(g_tileIdTerrainBase, 900);
+    EXPECT_EQ(g_tileIdSlab, 802);
 }
 
 TEST(StructureFactory, ChooseNextBuild) {

@@ -189,6 +189,53 @@ TEST(StructurePlacement, WallShapes) {
     EXPECT_EQ(g_mapTiles[0].groundTileId, wall);
 }
 
+// Footprints and wall neighbours end at the map's sides: a step east of
+// column 63 or west of column 0 is off the map, not the far end of the next
+// row. Each structure is placed as a scenario places it (a load, a computer
+// house). The probe is the tile a wrapped step would reach, which must stay
+// as it was, or for a wall the tile of the wall standing beside it.
+TEST(StructurePlacement, TheMapsEdges) {
+    const uint16_t wall = kFixtureWallBase + 1;
+    struct Case {
+        const char *what;
+        uint8_t type;
+        int x, y;
+        bool placed;
+        int probeX, probeY;   // -1: no probe
+        bool probeUntouched;
+        uint16_t wallSprite;  // the placed wall's shape
+    };
+    const Case cases[] = {
+        {"3x2 factory from x 62", STRUCTURE_HEAVY_FACTORY, 62, 10, false, 0, 11, true, 0},
+        {"3x2 factory from x 61", STRUCTURE_HEAVY_FACTORY, 61, 10, true, 0, 11, true, 0},
+        {"2x2 windtrap at x 63", STRUCTURE_WINDTRAP, 63, 20, false, 0, 21, true, 0},
+        {"2x2 windtrap at y 63", STRUCTURE_WINDTRAP, 10, 63, false, -1, -1, false, 0},
+        {"2x2 windtrap at x 0, y 0", STRUCTURE_WINDTRAP, 0, 0, true, -1, -1, false, 0},
+        {"wall at x 63, a wall at x 0 a row down", STRUCTURE_WALL, 63, 20, true, 0, 21, true, wall},
+        {"wall at x 0, a wall at x 63 a row up", STRUCTURE_WALL, 0, 21, true, 63, 20, true, wall},
+        {"wall at y 0 joins its east neighbour", STRUCTURE_WALL, 10, 0, true, 11, 0, false, static_cast<uint16_t>(wall + 1)},
+        {"wall at y 63 joins its north neighbour", STRUCTURE_WALL, 10, 63, true, 10, 62, false, static_cast<uint16_t>(wall + 3)},
+    };
+    for (const Case &c : cases) {
+        StructureFixture_Reset();
+        T probe = c.probeX >= 0 ? At(c.probeX, c.probeY) : 0;
+        if (c.type == STRUCTURE_WALL) g_mapTiles[probe].groundTileId = wall;
+        MapTile before = g_mapTiles[probe];
+
+        g_loadInProgress = 1;
+        Structure *s = Structure_New(0xFFFF, c.type, 1, At(c.x, c.y));
+        g_loadInProgress = 0;
+        if (c.type == STRUCTURE_WALL) {
+            EXPECT_EQ(g_mapTiles[At(c.x, c.y)].groundTileId, c.wallSprite) << c.what;
+        } else {
+            EXPECT_EQ(s != nullptr, c.placed) << c.what;
+        }
+        if (!c.probeUntouched) continue;
+        EXPECT_EQ(g_mapTiles[probe].hasStructure, before.hasStructure) << c.what;
+        EXPECT_EQ(g_mapTiles[probe].groundTileId, before.groundTileId) << c.what;
+    }
+}
+
 TEST(StructurePlacement, FreeTileAround) {
     StructureFixture_Reset();
     Structure *s = Structure_New(0xFFFF, STRUCTURE_PALACE, 1, At(30, 30));

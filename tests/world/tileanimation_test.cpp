@@ -1,9 +1,11 @@
 #include "frame/timer.h"
+#include "gui/tiles.h"
 #include "tests/world/sound_fake.h"
 #include "tools/map_fixtures.h"
 #include "tools/structure_fixture.h"
 #include "tools/world_fixture.h"
 #include "world/map.h"
+#include "world/structure.h"
 #include "world/tables.h"
 #include "world/tileanimation.h"
 
@@ -207,4 +209,26 @@ TEST(TileAnimation, EdgesOfTheMapAndMissingTurrets)
     TileAnimation_Tick();
     EXPECT_EQ(g_mapTiles[t].groundTileId, ground);
     EXPECT_NE(TileAnimation_Get(0)->program, nullptr);
+}
+
+// A turret's frame counts its aim on from the group's first tile id; the
+// group's later entries need not follow one another.
+TEST(TileAnimation, TurretFramesCountOnFromTheFirstTileOfTheirGroup)
+{
+    struct Case {
+        uint8_t type, group;
+        uint16_t direction;
+    };
+    for (const Case &c : {Case{STRUCTURE_TURRET, 23, 0}, Case{STRUCTURE_TURRET, 23, 5}, Case{STRUCTURE_ROCKET_TURRET, 24, 7}}) {
+        StructureFixture_Reset();
+        uint16_t *group = g_tileGroupMap + g_tileGroupMap[c.group];
+        for (uint16_t k = 1; k < 20; k++) group[k] = static_cast<uint16_t>(450 + 3 * k);
+        PackedTile t = WorldFixture_Tile(12, 12);
+        Structure *s = MapFixture_PutStructure(t, c.type, 0);
+        ASSERT_NE(s, nullptr);
+        s->frameOffset = c.direction;
+        TileAnimation_Start(g_structureAnimScripts[24], Tile_PackedToCentre(t), 0, 0, c.group);
+        TileAnimation_Tick();   // 6:2, the turret's own frame
+        EXPECT_EQ(g_mapTiles[t].groundTileId, group[0] + c.direction + 2u) << "group " << int(c.group) << ", aim " << c.direction;
+    }
 }
