@@ -469,6 +469,37 @@ TEST(Minimap, PlotRulesAtScaleZero)
     EXPECT_FALSE(Minimap_PlotTile(0x1000));
 }
 
+// In radar view a tile takes its terrain's colour (scale 0) or minimap sprite
+// for the scale; a hidden tile (no radar, or not unveiled) colour 12 or the
+// unknown-tile sprite, terrain 6's sprite for the scale.
+TEST(Minimap, RadarAndHiddenTilesAtEveryScale)
+{
+    GameScreenSprites_Install();   // sprite n is 8 by 8 of colour 100 + n
+    for (uint16_t scale : {0, 1, 2}) {
+        WorldFixture_Reset(0);
+        g_scenario.mapScale = scale;
+        const MapPlayArea r = Map_PlayArea();
+        const PackedTile t = WorldFixture_Tile(r.x + 4, r.y + 4);
+        const TerrainTypeInfo &terrain = g_terrainTypeInfo[Map_TerrainTypeAt(t)];
+        const int at = (136 + 4 * (scale + 1)) * 320 + 256 + 4 * (scale + 1);
+        for (uint8_t radar : {0, 1}) {
+            House_PoolGet(0)->flags.radarOn = radar;
+            for (uint8_t unveiled : {0, 1}) {
+                g_mapTiles[t].isUnveiled = unveiled;
+                Screen_FillCanary(0, 0xEE);
+                GFX_SelectScreen(0);
+                EXPECT_TRUE(Minimap_PlotTile(t));
+                const bool seen = radar != 0 && unveiled != 0;
+                const int expected = scale == 0 ? (seen ? terrain.minimapColour : 12)
+                                                : 100 + (seen ? terrain.minimapSprite : g_terrainTypeInfo[6].minimapSprite) + scale - 1;
+                EXPECT_EQ(GFX_GetScreenBuffer(0)[at], expected) << "scale " << scale << " radar " << int(radar) << " unveiled " << int(unveiled);
+            }
+        }
+    }
+    g_scenario.mapScale = 0;
+    Sprites_FreeAll();
+}
+
 TEST(Minimap, FrameStaysWholeAndTheQueueDrains)
 {
     WorldFixture_Reset(0);
