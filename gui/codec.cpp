@@ -49,7 +49,8 @@ size_t Codec_LzDecompress(std::span<uint8_t> dst, std::span<const uint8_t> src)
                 if (c == 0xFF) count = in.le16();
                 else count = (c & 0x3Fu) + 3u;
                 from = in.le16();
-                if (!in.ok || from >= out) {
+                // A long copy of no bytes reads nothing, wherever it points.
+                if (!in.ok || (count != 0 && from >= out)) {
                     Log_Warning("LZ copy from outside the output\n");
                     break;
                 }

@@ -275,10 +275,15 @@ static bool Cutscene_Enter(const CutsceneScene &scene, uint8_t number, WSAObject
     if ((scene.flags & CUTSCENE_FADE_IN) != 0) {
         Cutscene_RunCues(number);
         Cutscene_FadeStep(1);
-        // From black, whatever the scene before left on the display.
+        // After a fade-out the display is black but for the subtitle colours,
+        // which start from where the subtitle fade is; any other picture
+        // (the white of a flash) is faded from as it is shown.
         uint8_t black[768];
         Cutscene_FlatPalette(0, black);
-        if (memcmp(black, g_displayedPalette, sizeof(black)) != 0) GFX_SetPalette(black);
+        const size_t subtitleStart = 3 * SUBTITLE_FIRST_COLOUR, subtitleEnd = subtitleStart + SUBTITLE_COMPONENTS;
+        const bool shownBlack = memcmp(black, g_displayedPalette, subtitleStart) == 0 &&
+                                memcmp(black + subtitleEnd, g_displayedPalette + subtitleEnd, sizeof(black) - subtitleEnd) == 0;
+        if (shownBlack && memcmp(black, g_displayedPalette, sizeof(black)) != 0) GFX_SetPalette(black);
         WSA_ShowFrame(wsa, frame, x, y, 0);
         Cutscene_PutSubtitleColours(g_palette1);
         Draw_FadeToPalette(g_palette1, 45);

@@ -144,7 +144,7 @@ static void DrawIcon(const FactoryItem *item, int x, int y)
 {
     const Sprite *sprite = Sprites_Get(item->info->iconSpriteId);
     if (item->info->available == 0xFF) {
-        Draw_Sprite(1, sprite, x, y, 0, DRAWSPRITE_CALLER_REMAP, s_grayRemap);
+        Draw_Sprite(1, sprite, x, y, 0, DRAWSPRITE_REMAP | DRAWSPRITE_CALLER_REMAP, s_grayRemap);
     } else {
         Draw_Sprite(1, sprite, x, y, 0, 0);
     }

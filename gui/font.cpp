@@ -57,13 +57,16 @@ Font *Font_Parse(const char *name, std::span<const uint8_t> file)
         else if (g.top + g.lines > font->height) g.lines = static_cast<uint8_t>(font->height - g.top);
         size_t glyphOffset = Read_LE16(&file[offsets + 2 * i]);
         size_t stride = (g.width + 1u) / 2;
-        if (glyphOffset == 0 || g.width == 0 || g.lines == 0) continue;
-        if (!Font_TableFits(file, glyphOffset, stride * g.lines)) {
+        if (glyphOffset == 0) continue;
+        const size_t stored = static_cast<size_t>(g.width) * g.lines;
+        if (stored != 0 && !Font_TableFits(file, glyphOffset, stride * g.lines)) {
             Log_Error("Font %s: glyph %u lies outside the file\n", name, static_cast<unsigned>(i));
             Font_Free(font);
             return nullptr;
         }
-        g.pixels = static_cast<uint8_t *>(malloc(static_cast<size_t>(g.width) * g.lines));
+        // A glyph with pixel data owns its cell even when no stored row falls
+        // inside it, so it gets a block, if only an empty one.
+        g.pixels = static_cast<uint8_t *>(malloc(stored != 0 ? stored : 1));
         if (g.pixels == nullptr) {
             Font_Free(font);
             return nullptr;

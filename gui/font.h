@@ -9,7 +9,7 @@ struct FontGlyph {
     uint8_t width;
     uint8_t top;        // blank rows above the stored ones
     uint8_t lines;      // rows stored, never reaching below the font height
-    uint8_t *pixels;    // lines * width values 0..15; none without pixels
+    uint8_t *pixels;    // lines * width values 0..15; NULL only for a glyph without pixel data
 };
 
 struct Font {

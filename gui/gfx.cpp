@@ -17,7 +17,7 @@ static constexpr uint16_t s_screenByteSizes[4] = {64000, 64500, 64000, 64781};
 static uint8_t *s_workBlock;
 static uint8_t *s_screenPointers[4];
 static ScreenId s_selectedScreen;
-static uint16_t s_displayDirtyRect[4];
+static uint16_t s_displayDirtyRect[4] = {0xFFFF, 0xFFFF, 0, 0};   // empty
 static uint8_t s_displayDirty;
 
 static int Screen_Resolve(ScreenId id)
@@ -37,6 +37,7 @@ bool GFX_InitScreens()
     s_screenPointers[0] = Video_GetDisplayBuffer(64000);
     for (int i = 0; i < 3; i++) s_screenPointers[i + 1] = s_workBlock + s_workOffsets[i];
     s_selectedScreen = 0;
+    GFX_ClearDirty(0);   // the new frame starts with nothing to present
     return s_screenPointers[0] != nullptr;
 }
 

@@ -103,7 +103,7 @@ bool Minimap_PlotTile(PackedTile tile)
             colour = HouseColour(o->houseId);
             sprite = 30 + 2 * o->houseId + scale;
         } else {
-            sprite = g_terrainTypeInfo[6 + scale - 1 < TERRAIN_MAX ? 6 + scale - 1 : 0].minimapSprite;
+            sprite = g_terrainTypeInfo[6].minimapSprite + scale - 1;   // the unknown tile
         }
     }
     if (scale == 0) {

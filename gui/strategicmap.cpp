@@ -437,7 +437,7 @@ static int StrategicMap_AwaitChoice(const StrategicMapEntry *entries, int count)
         return -1;
     }
     for (;;) {
-        if (g_timerGUI >= s_arrowCycle.nextTime) StrategicMap_CycleArrowColours();
+        if (g_timerGUI > s_arrowCycle.nextTime) StrategicMap_CycleArrowColours();
         uint8_t c = StrategicMap_TakeChar();
         if (c == 198 || c == 199) {
             int j = StrategicMap_EntryAt(entries, count, g_mouseClickX, g_mouseClickY);

@@ -271,9 +271,11 @@ void DrawUnitSprites(const Unit *unit, const ViewportSpriteCommand *cmds, uint16
         uint16_t flags = static_cast<uint16_t>(DRAWSPRITE_CENTRED | DRAWSPRITE_WINDOW_RELATIVE | (cmds[i].flags & 3));
         const int px = x + cmds[i].dx, py = y + cmds[i].dy;
         if ((cmds[i].flags & 0x8000) != 0) {
+            // Shadow mode (table and blur bits together): the ground under
+            // the sprite's pixels goes through the shade table.
             if (g_shadeRemap != nullptr) {
-                Draw_Sprite(1, s, px, py, VIEWPORT_WINDOW, static_cast<uint16_t>(flags | DRAWSPRITE_TABLE),
-                            g_shadeRemap, 1);
+                Draw_Sprite(1, s, px, py, VIEWPORT_WINDOW,
+                            static_cast<uint16_t>(flags | DRAWSPRITE_TABLE | DRAWSPRITE_BLUR), g_shadeRemap, 1);
             }
             continue;
         }

@@ -24,6 +24,8 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -127,4 +129,52 @@ TEST(SampleWorld, TheFactoryHandsOutWhatItBuilt)
     const int before = trikes();
     ASSERT_TRUE(Structure_StartProduction(factory, UNIT_TRIKE));
     EXPECT_TRUE(Play(6000, [&] { return trikes() == before + 1; }));
+}
+
+// The sample's texts where the program shows them: every text it formats
+// shows each argument it is given, and the order buttons carry the orders'
+// names.
+TEST(SampleTexts, FormattedTextsShowTheirArgumentsAndOrdersTheirNames)
+{
+    TempTree tree;
+    SampleData_Link(tree);
+    ASSERT_TRUE(File_Init());
+    String_Init();
+    struct Case {
+        uint16_t id;
+        std::vector<FormatArg> args;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {19, {"Brevanoth", "Tank"}, {"Brevanoth", "Tank"}},
+        {21, {1234}, {"1234"}},
+        {22, {7, 45}, {"7", "45"}},
+        {46, {37}, {"37%"}},
+        {85, {9}, {"9"}},
+        {88, {1234, 987}, {"1234", "987"}},
+        {121, {47}, {"47%"}},
+        {122, {47}, {"47%"}},
+        {123, {47}, {"47%"}},
+        {124, {47}, {"47%"}},
+        {134, {"Windtrap"}, {"Windtrap"}},
+        {137, {"Trike"}, {"Trike"}},
+        {144, {63}, {"63%"}},
+        {146, {11, 22}, {"11", "22"}},
+        {161, {345}, {"345"}},
+        {177, {678}, {"678"}},
+        {179, {12}, {"12"}},
+        {187, {456}, {"456"}},
+    };
+    for (const Case &c : cases) {
+        char text[160];
+        ASSERT_GE(String_Format(text, sizeof(text), String_Get(c.id), c.args), 0) << c.id;
+        for (const std::string &part : c.shown) EXPECT_NE(std::string(text).find(part), std::string::npos) << c.id << ": " << text;
+    }
+    char started[160];
+    String_Format(started, sizeof(started), String_Get(137), {"Trike"});
+    EXPECT_STREQ(started, "Production of Trike started.");
+    EXPECT_EQ(std::string("Trike ") + String_Get(131), "Trike is ready.");
+    for (const ActionTypeInfo &a : g_actionTypeInfo) EXPECT_STREQ(String_Get(a.stringId), a.name) << a.stringId;
+    String_Uninit();
+    File_Uninit();
 }

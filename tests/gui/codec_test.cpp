@@ -34,6 +34,9 @@ TEST(LzDecompress, CommandsProduceTheirBytes) {
         {"long absolute copy", {0x82, 'a', 'b', 0xFF, 0x05, 0x00, 0x01, 0x00, 0x80}, 16, "abbbbbb"},
         {"literal run cut halfway", {0x84, 'a', 'b', 'c', 'd', 0x80}, 2, "ab"},
         {"stops when full without an end code", {0x82, 'a', 'b', 0x83, 'c'}, 3, "abc"},
+        {"long copy of none, offset within", {0x82, 'a', 'b', 0xFF, 0x00, 0x00, 0x00, 0x00, 0x81, 'c', 0x80}, 16, "abc"},
+        {"long copy of none, offset far away", {0x82, 'a', 'b', 0xFF, 0x00, 0x00, 0x34, 0x12, 0x81, 'c', 0x80}, 16, "abc"},
+        {"long copy of none first", {0xFF, 0x00, 0x00, 0x00, 0x00, 0x81, 'c', 0x80}, 16, "c"},
     };
     for (const LzCase &c : cases) EXPECT_EQ(Lz(c.stream, c.dstSize), c.expected) << c.name;
 

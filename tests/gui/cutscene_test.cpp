@@ -192,6 +192,34 @@ TEST_F(Cutscenes, SceneStepsFollowTheFrameMode)
     }
 }
 
+std::vector<uint8_t> s_shownRed;
+void SampleShownRed() { s_shownRed.push_back(g_displayedPalette[3 * FRAME_COLOUR]); }
+
+// A scene that fades in after a white flash fades from the white the display
+// shows, without a jump to black.
+TEST_F(Cutscenes, AFadeInAfterAFlashStartsFromTheWhiteShown)
+{
+    Put("SCENE.WSA", CutsceneFixture_Animation(FRAME_COLOUR, 1));
+    const CutsceneScene scenes[] = {{"", 10, 5, 0x10}, {"SCENE", 10, 0, 0x06}, {"", 0, 0, 0}};
+    const CutsceneSoundCue cues[] = {{2, CUTSCENE_CUE_END, 0}};
+    Cutscene_Begin(nullptr, CUTSCENE_VOICE_NONE, cues);
+    const uint8_t target = g_palette1[3 * FRAME_COLOUR];
+    ASSERT_GT(target, 0);
+    ASSERT_LT(target, 63);
+    s_shownRed.clear();
+    Timer_Add(SampleShownRed, 16666, 0);
+    Cutscene_PlayScenes(scenes);
+    Timer_Remove(SampleShownRed);
+
+    const auto white = std::find(s_shownRed.begin(), s_shownRed.end(), 63);
+    ASSERT_NE(white, s_shownRed.end()) << "the flash";
+    ASSERT_EQ(s_shownRed.back(), target);
+    for (auto it = white + 1; it != s_shownRed.end(); ++it) {
+        ASSERT_LE(*it, *(it - 1)) << "tick " << (it - s_shownRed.begin());
+        ASSERT_GE(*it, target) << "tick " << (it - s_shownRed.begin());
+    }
+}
+
 TEST_F(Cutscenes, EnteringByDissolveShowsTheFirstFrame)
 {
     Put("SCENE.WSA", CutsceneFixture_Animation(FRAME_COLOUR, 1));

@@ -178,6 +178,32 @@ TEST_F(FactoryWindow, GreyItemsCannotBeBuiltAndTheOtherButtonsAnswer)
     EXPECT_EQ(Factory_RunWindow(0, 0, 0), 0);
 }
 
+// An item offered only after the next upgrade has a grey icon, in the list
+// and in the scroll buffer the list slides from; the others keep their colours.
+TEST_F(FactoryWindow, UpgradeOnlyIconsAreGreyInTheListAndTheScrollBuffer)
+{
+    const UnitType types[] = {UNIT_TRIKE, UNIT_QUAD, UNIT_TANK, UNIT_HARVESTER, UNIT_MCV};
+    const uint8_t available[] = {1, 0xFF, 1, 1, 0xFF};
+    uint16_t savedIcons[5];
+    for (int i = 0; i < 5; i++) {
+        Offer(types[i], available[i], static_cast<uint8_t>(60 - i), 100);
+        savedIcons[i] = g_unitTypeInfo[types[i]].o.iconSpriteId;
+        g_unitTypeInfo[types[i]].o.iconSpriteId = static_cast<uint16_t>(30 + i);   // 8 by 8 of colour 130 + i
+    }
+    Press(ESC);
+    EXPECT_EQ(Factory_RunWindow(0, 0, 0), 0);
+    for (int i = 0; i < 5; i++) g_unitTypeInfo[types[i]].o.iconSpriteId = savedIcons[i];
+
+    const uint8_t grey = 9;   // every entry of the test's grey table
+    const uint8_t *display = GFX_GetScreenBuffer(0), *buffer = GFX_GetScreenBuffer(1);
+    for (int row = 0; row < 4; row++) {
+        const uint8_t expected = available[row] == 0xFF ? grey : static_cast<uint8_t>(130 + row);
+        EXPECT_EQ(display[(28 + 32 * row) * 320 + 75], expected) << row;
+        EXPECT_EQ(buffer[(44 + 32 * row) * 320 + 75], expected) << row;
+    }
+    EXPECT_EQ(buffer[172 * 320 + 75], grey);   // the item below the last visible row
+}
+
 TEST_F(FactoryWindow, ConstructionYardListsStructuresWithSlabsFirst)
 {
     g_structureTypeInfo[STRUCTURE_CONCRETE].o.available = 1;

@@ -65,6 +65,16 @@ TEST_F(Screens, DirtyStateBelongsToScreenZeroAndIsClamped) {
     EXPECT_EQ(GFX_IsDirty(0), 0);
 }
 
+TEST_F(Screens, DirtyRectangleStartsEmptyWithTheScreens) {
+    GFX_MarkDirty(0, 0, 0, 320, 200);
+    GFX_FreeScreens();
+    ASSERT_TRUE(GFX_InitScreens());
+    EXPECT_EQ(GFX_IsDirty(0), 0);
+    EXPECT_EQ(Dirty(), (std::vector<uint16_t>{0xFFFF, 0xFFFF, 0, 0}));
+    GFX_MarkDirty(0, 10, 20, 30, 40);
+    EXPECT_EQ(Dirty(), (std::vector<uint16_t>{10, 20, 30, 40}));
+}
+
 TEST_F(Screens, FillClipsAndMarksItsRectangle) {
     Draw_FillRect(-5, -5, 400, 300, 7);
     EXPECT_EQ(Changed(0).size(), 64000u);

@@ -160,6 +160,32 @@ TEST_F(StrategicMapScreen, AVictoryShowsTheConquestsAndAClickChoosesTheNextScena
     EXPECT_EQ(std::memcmp(g_palette1 + 3 * 251, Palette_Test().data() + 3 * 251, 12), 0);
 }
 
+std::vector<uint32_t> s_arrowTurns;
+uint8_t s_arrowRed;
+void NoteArrowTurn()
+{
+    if (g_displayedPalette[3 * 251] == s_arrowRed) return;
+    s_arrowRed = g_displayedPalette[3 * 251];
+    s_arrowTurns.push_back(InputScript_Ticks());
+}
+
+// While the choice is awaited the arrow colours turn every 8 ticks: a turn
+// is due once the clock is past the time set 7 ticks ahead.
+TEST_F(StrategicMapScreen, ArrowColoursTurnEveryEightTicks)
+{
+    s_arrowTurns.clear();
+    s_arrowRed = g_displayedPalette[3 * 251];
+    Timer_Add(NoteArrowTurn, 16666, 0);
+    ClickRegion(1500, 6);
+    EXPECT_EQ(StrategicMap_Present(2, 1), 6);
+    Timer_Remove(NoteArrowTurn);
+    std::vector<uint32_t> gaps;
+    for (size_t i = 1; i < s_arrowTurns.size(); i++) {
+        if (s_arrowTurns[i] >= 1468 && s_arrowTurns[i] < 1500) gaps.push_back(s_arrowTurns[i] - s_arrowTurns[i - 1]);
+    }
+    EXPECT_EQ(gaps, std::vector<uint32_t>(4, 8));
+}
+
 TEST_F(StrategicMapScreen, PlayedRegionsAreOfferedOnlyWhileANewOneRemains)
 {
     // Vinta's data files carry its file letter.

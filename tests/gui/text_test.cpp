@@ -1,3 +1,4 @@
+#include "frame/bytereader.h"
 #include "frame/file.h"
 #include "frame/settings.h"
 #include "gui/font.h"
@@ -106,6 +107,36 @@ TEST_F(Text, GlyphsDrawInTheirColoursAndPaintTheCellWithABackground) {
     }
     EXPECT_EQ(At(21, 12), 7);                 // value 0 takes the background
     EXPECT_EQ(At(20, 11), 15);
+}
+
+// A glyph with pixel data owns its cell: a background paints the whole cell
+// even when none of its stored rows falls inside it. A glyph without data is
+// passed over.
+TEST_F(Text, GlyphCellsTakeTheBackgroundWhateverRowsTheyStore) {
+    std::vector<FntGlyph> glyphs(5);
+    glyphs[1] = {4, 0, {}};                                  // no pixel data
+    glyphs[2] = {4, 0, {Bytes{1, 1, 1, 1}}};                 // its row count is made 0 below
+    glyphs[3] = {4, 8, {Bytes{1, 1, 1, 1}}};                 // stored rows start at the font height
+    glyphs[4] = {4, 2, {Bytes{1, 1, 1, 1}}};                 // one row inside the cell
+    Bytes file = Fnt_Write(8, glyphs);
+    file[Read_LE16(&file[12]) + 2 * 2 + 1] = 0;
+    Font *cells = Font_Parse("cells.fnt", file);
+    ASSERT_NE(cells, nullptr);
+    Font_SetCurrent(cells);
+    const struct { char c; bool painted; int fgRow; } cases[] = {
+        {1, false, -1}, {2, true, -1}, {3, true, -1}, {4, true, 2},
+    };
+    for (const auto &c : cases) {
+        const int x = 10 * c.c;
+        const char text[2] = {c.c, 0};
+        Text_DrawPlain(text, x, 10, 15, 7);
+        for (int row = 0; row < 8; row++) {
+            const uint8_t expected = !c.painted ? 0xEE : row == c.fgRow ? 15 : 7;
+            EXPECT_EQ(At(x + 3, 10 + row), expected) << "glyph " << int(c.c) << " row " << row;
+        }
+    }
+    Font_SetCurrent(font);
+    Font_Free(cells);
 }
 
 TEST_F(Text, LineBreaksRunsAndWrapping) {

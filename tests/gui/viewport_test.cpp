@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -341,6 +342,87 @@ TEST(ViewportSprites, AirBodyShadowAndCarrying)
     EXPECT_EQ(cmds[0].flags, 3);
 }
 
+// The unit types the drawing tests rewrite, restored when the test ends.
+struct UnitRowsSaved {
+    UnitTypeInfo rows[UNIT_MAX];
+    UnitRowsSaved() { std::copy(g_unitTypeInfo, g_unitTypeInfo + UNIT_MAX, rows); }
+    ~UnitRowsSaved()
+    {
+        std::copy(rows, rows + UNIT_MAX, g_unitTypeInfo);
+        Sprites_FreeAll();
+    }
+};
+
+// Sprites_FreeAll takes the tile set with it: it is read again.
+void InstallSprites(const char *name, const std::vector<SpriteImage> &images)
+{
+    Sprites_FreeAll();
+    ASSERT_EQ(Sprites_AddFromBytes(name, Shp_Write(images)), images.size());
+    Sprites_InvalidateIcons();
+    Sprites_LoadIconFile();
+}
+
+SpriteImage SolidImage(uint8_t colour)
+{
+    SpriteImage image;
+    image.width = 4;
+    image.rows = 4;
+    image.pixels = Bytes(16, colour);
+    return image;
+}
+
+// A sprite set is outside input: a sprite with its own colour table whose
+// pixels go beyond the table's 16 entries draws those pixels as they are.
+TEST_F(Viewport, ATableSpritesLargerPixelsAreDrawnAsThemselves)
+{
+    UnitRowsSaved saved;
+    SpriteImage hostile = SolidImage(1);
+    hostile.pixels[5] = 200;
+    hostile.pixels[6] = 16;
+    hostile.colourTable = Bytes(16, 0);
+    hostile.colourTable[1] = 0x90;
+    InstallSprites("hostile.shp", {hostile});
+    UnitTypeInfo &t = g_unitTypeInfo[UNIT_CARRYALL];
+    t.spriteId = 0;
+    t.drawMode = 0;
+    t.o.typeFlags = 0;
+    ASSERT_NE(WorldFixture_Unit(UNIT_CARRYALL, 1, 5, 6), nullptr);   // view cell (4, 4): centre (72, 112)
+    FullDraw();
+    const uint8_t *s1 = GFX_GetScreenBuffer(1);
+    EXPECT_EQ(s1[110 * 320 + 70], 0xA0);   // entry 1 in the colours of house 1
+    EXPECT_EQ(s1[111 * 320 + 71], 200);
+    EXPECT_EQ(s1[111 * 320 + 72], 16);
+}
+
+// An aircraft's shadow darkens the ground it falls on, whatever colour the
+// aircraft is.
+TEST_F(Viewport, AnAircraftsShadowDarkensTheGroundUnderIt)
+{
+    UnitRowsSaved saved;
+    Bytes shade(256);
+    for (int i = 0; i < 256; i++) shade[i] = static_cast<uint8_t>(i + 0x40);
+    uint8_t *oldShade = g_shadeRemap;
+    g_shadeRemap = shade.data();
+    InstallSprites("air.shp", {SolidImage(0x90)});
+    UnitTypeInfo &t = g_unitTypeInfo[UNIT_CARRYALL];
+    t.spriteId = 0;
+    t.drawMode = 0;
+    t.o.typeFlags = 1;   // casts a shadow
+    ASSERT_NE(WorldFixture_Unit(UNIT_CARRYALL, 0, 5, 6), nullptr);
+    ASSERT_NE(WorldFixture_Unit(UNIT_CARRYALL, 0, 8, 6), nullptr);
+    FullDraw();
+    g_shadeRemap = oldShade;
+    const uint8_t *s1 = GFX_GetScreenBuffer(1);
+    // The body is centred at (72, 112) and (120, 112); the shadow 1 right and 3 down.
+    for (int col : {4, 7}) {
+        const int x = 16 * col + 8, ground = Expected(g_tacticalPos, col, 4);
+        EXPECT_EQ(s1[112 * 320 + x], 0x90) << col;
+        EXPECT_EQ(s1[116 * 320 + x + 2], static_cast<uint8_t>(ground + 0x40)) << col;
+        EXPECT_EQ(s1[116 * 320 + x - 1], static_cast<uint8_t>(ground + 0x40)) << col;
+        EXPECT_EQ(s1[117 * 320 + x + 2], ground) << col;   // below the shadow
+    }
+}
+
 TEST(ViewportRemap, HouseColoursShiftTheHouseRange)
 {
     SpriteImage image;
@@ -385,6 +467,37 @@ TEST(Minimap, PlotRulesAtScaleZero)
     ASSERT_NE(WorldFixture_Unit(UNIT_SANDWORM, 6 % HOUSE_MAX, x + 6, y), nullptr);
     EXPECT_EQ(plot(x + 6, y), 255);
     EXPECT_FALSE(Minimap_PlotTile(0x1000));
+}
+
+// In radar view a tile takes its terrain's colour (scale 0) or minimap sprite
+// for the scale; a hidden tile (no radar, or not unveiled) colour 12 or the
+// unknown-tile sprite, terrain 6's sprite for the scale.
+TEST(Minimap, RadarAndHiddenTilesAtEveryScale)
+{
+    GameScreenSprites_Install();   // sprite n is 8 by 8 of colour 100 + n
+    for (uint16_t scale : {0, 1, 2}) {
+        WorldFixture_Reset(0);
+        g_scenario.mapScale = scale;
+        const MapPlayArea r = Map_PlayArea();
+        const PackedTile t = WorldFixture_Tile(r.x + 4, r.y + 4);
+        const TerrainTypeInfo &terrain = g_terrainTypeInfo[Map_TerrainTypeAt(t)];
+        const int at = (136 + 4 * (scale + 1)) * 320 + 256 + 4 * (scale + 1);
+        for (uint8_t radar : {0, 1}) {
+            House_PoolGet(0)->flags.radarOn = radar;
+            for (uint8_t unveiled : {0, 1}) {
+                g_mapTiles[t].isUnveiled = unveiled;
+                Screen_FillCanary(0, 0xEE);
+                GFX_SelectScreen(0);
+                EXPECT_TRUE(Minimap_PlotTile(t));
+                const bool seen = radar != 0 && unveiled != 0;
+                const int expected = scale == 0 ? (seen ? terrain.minimapColour : 12)
+                                                : 100 + (seen ? terrain.minimapSprite : g_terrainTypeInfo[6].minimapSprite) + scale - 1;
+                EXPECT_EQ(GFX_GetScreenBuffer(0)[at], expected) << "scale " << scale << " radar " << int(radar) << " unveiled " << int(unveiled);
+            }
+        }
+    }
+    g_scenario.mapScale = 0;
+    Sprites_FreeAll();
 }
 
 TEST(Minimap, FrameStaysWholeAndTheQueueDrains)
