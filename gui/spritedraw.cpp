@@ -43,7 +43,7 @@ struct PixelCursor {
 
 struct DrawState {
     uint16_t mode;
-    const uint8_t *remap;     // the caller's 256 entries, or 16 for a sprite with its own table
+    const uint8_t *remap;     // the caller's 256 entries, or the sprite's own 16
     bool remapIs16;
     const uint8_t *table;
     uint16_t count;
@@ -198,11 +198,7 @@ void Draw_SpriteArgs(ScreenId screen, const Sprite *sprite, int x, int y, uint16
     if (spriteFlags & 1) s.mode |= 0x400;
     if (s.mode >= 0x800) return;
     if (callerRemap != nullptr) {
-        // A caller's table that stands in for a sprite's own colour table
-        // may hold only its 16 entries: a larger pixel value of such a
-        // sprite is drawn as itself, never looked up past them.
         s.remap = callerRemap;
-        s.remapIs16 = (spriteFlags & 1) != 0;
     } else if (spriteFlags & 1) {
         s.remap = sprite + SPRITE_HEADER_SIZE;
         s.remapIs16 = true;

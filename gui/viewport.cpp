@@ -145,10 +145,11 @@ uint16_t Map_SetSelectionLayout(uint16_t layout)
     return previous;
 }
 
-bool Viewport_MakeHouseRemap(const Sprite *sprite, uint8_t *table, uint8_t houseId)
+bool Viewport_MakeHouseRemap(const Sprite *sprite, std::span<uint8_t, 256> table, uint8_t houseId)
 {
     if (sprite == nullptr || (sprite[0] & 1) == 0) return false;
-    memcpy(table, sprite + SPRITE_HEADER_SIZE, 16);
+    memcpy(table.data(), sprite + SPRITE_HEADER_SIZE, 16);
+    for (int i = 16; i < 256; i++) table[i] = static_cast<uint8_t>(i);
     if (houseId == 0) return true;
     for (int i = 0; i < 16; i++) {
         if (table[i] >= 0x90 && table[i] <= 0x98) table[i] = static_cast<uint8_t>(table[i] + 16 * houseId);
@@ -279,7 +280,7 @@ void DrawUnitSprites(const Unit *unit, const ViewportSpriteCommand *cmds, uint16
             }
             continue;
         }
-        uint8_t table[16];
+        uint8_t table[256];
         const bool own = Viewport_MakeHouseRemap(s, table, i > 0 && ground ? turretHouse : house);
         if ((t.o.typeFlags & 0x10) != 0) flags |= DRAWSPRITE_BLUR;
         if (lightPending && g_lightRemap != nullptr) {
@@ -380,7 +381,7 @@ void Viewport_Render(uint8_t forceAll, uint8_t scrolled, uint8_t workScreen)
             u->o.flags.redrawAir = 0;
             if (!UnitIsVisible(u)) continue;
             const Sprite *s = Sprites_Get(g_unitTypeInfo[UNIT_SANDWORM].spriteId);
-            uint8_t table[16];
+            uint8_t table[256];
             const bool own = Viewport_MakeHouseRemap(s, table, SafeHouse(Unit_CurrentHouse(u)));
             const uint16_t flags = static_cast<uint16_t>(DRAWSPRITE_CENTRED | DRAWSPRITE_WINDOW_RELATIVE | DRAWSPRITE_BLUR |
                                                          (own ? DRAWSPRITE_CALLER_REMAP : 0));

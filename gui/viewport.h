@@ -8,6 +8,7 @@
 #include "world/tile.h"
 
 #include <cstdint>
+#include <span>
 
 struct Unit;
 
@@ -31,8 +32,9 @@ extern uint16_t g_groundUnitsToDraw;
 void GUI_FrameUpdate(ScreenId screen);
 void Viewport_Render(uint8_t forceAll, uint8_t scrolled, uint8_t workScreen);
 // True when the sprite has its own colour table; the table then holds it
-// recoloured for the house.
-bool Viewport_MakeHouseRemap(const Sprite *sprite, uint8_t *table, uint8_t houseId);
+// recoloured for the house in its first 16 entries, and every larger pixel
+// value (a damaged sprite's) maps to itself.
+bool Viewport_MakeHouseRemap(const Sprite *sprite, std::span<uint8_t, 256> table, uint8_t houseId);
 
 // The pixel position in the viewport window of a world position, by
 // g_tacticalPosNext; true when it lies within -16..256 by -16..176.

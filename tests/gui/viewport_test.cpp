@@ -434,11 +434,13 @@ TEST(ViewportRemap, HouseColoursShiftTheHouseRange)
     image.colourTable[2] = 0x98;
     image.colourTable[3] = 0x99;
     const Bytes record = Sprite_BuildRecord(image);
-    uint8_t table[16];
+    uint8_t table[256];
     ASSERT_TRUE(Viewport_MakeHouseRemap(record.data(), table, 2));
     EXPECT_EQ(table[1], 0xB0);
     EXPECT_EQ(table[2], 0xB8);
     EXPECT_EQ(table[3], 0x99);
+    EXPECT_EQ(table[16], 16);
+    EXPECT_EQ(table[0xFF], 0xFF);
     EXPECT_FALSE(Viewport_MakeHouseRemap(nullptr, table, 2));
 }
 
