@@ -13,7 +13,7 @@
 #include "gui/gui.h"
 #include "gui/panel.h"
 #include "gui/viewport.h"
-#include "tests/e2e/sample_tree.h"
+#include "tests/e2e/sample_game.h"
 #include "tools/game_run.h"
 #include "tools/settingsfile.h"
 #include "tools/world_fixture.h"
@@ -30,36 +30,12 @@
 
 namespace {
 
-uint8_t ScreenPixel(int x, int y)
-{
-    return GFX_GetScreenBuffer(0)[y * 320 + x];
-}
-
-// The title picture behind the main menu (see the other sample runs).
-bool MenuShown()
-{
-    return g_gameMode == 0 && g_canSkipIntro != 0 && ScreenPixel(20, 100) == 12 && ScreenPixel(4, 100) == 7 &&
-           ScreenPixel(315, 100) == 7;
-}
-
-// The view shows tiles (16, 16) to (30, 25) from the screen's (0, 40).
-uint16_t ViewX(int tileX) { return static_cast<uint16_t>((tileX - 16) * 16 + 8); }
-uint16_t ViewY(int tileY) { return static_cast<uint16_t>(40 + (tileY - 16) * 16 + 8); }
-
 // The recording plays until then; both runs end there.
 constexpr uint32_t PLAYED_TICKS = 3600;
 
 bool s_recording;
-int s_stage;
-uint32_t s_stageTick;
 uint32_t s_lastDigestAt;
 std::string s_seen;
-
-void NextStage(uint32_t tick)
-{
-    s_stage++;
-    s_stageTick = tick;
-}
 
 // What the program made of its input, noted on the interface tick at which
 // it changed: the last click it took, the map cursor, and what the player's
@@ -130,7 +106,7 @@ void Play(uint32_t tick)
 // house choice on only the recording plays, and the replay watches.
 void Director(uint32_t tick)
 {
-    if (tick == 100 && g_canSkipIntro != 0) GameRun_Key(SCANCODE_SPACE);
+    SkipTheIntro(tick);
     if (s_stage == 0 && MenuShown()) {
         NextStage(tick);
         return;
@@ -162,7 +138,7 @@ struct RecordAndReplay {
     GameRunResult runs[2];
     Bytes log;
 
-    RecordAndReplay(const TempTree &tree, uint16_t soundsOn)
+    RecordAndReplay(const SampleTree &tree, uint16_t soundsOn)
     {
         tree.write(tree.personal + "/ONETIME.DAT", Bytes{});
         tree.write(tree.personal + "/OPTIONS.CFG", OptionsFile_Build({0, soundsOn, 2, 1, 0}));
@@ -241,8 +217,7 @@ struct DiskAudioDriver {
 
 TEST(SampleReplay, AGameWithTheMouseAndSoundsReplaysInANewProcess)
 {
-    TempTree tree;
-    SampleData_Link(tree);
+    SampleTree tree;
     RecordAndReplay game(tree, 1);
     EXPECT_TRUE(PlayedThrough(game.runs[0].notes)) << testing::PrintToString(game.runs[0].notes);
     game.ExpectTheSameGame();
@@ -250,8 +225,7 @@ TEST(SampleReplay, AGameWithTheMouseAndSoundsReplaysInANewProcess)
 
 TEST(SampleReplay, AGameWithoutSoundsOnTheDiskDriverReplaysInANewProcess)
 {
-    TempTree tree;
-    SampleData_Link(tree);
+    SampleTree tree;
     DiskAudioDriver disk(tree.path("audio.raw"));
     RecordAndReplay game(tree, 0);
     EXPECT_TRUE(PlayedThrough(game.runs[0].notes)) << testing::PrintToString(game.runs[0].notes);
