@@ -187,7 +187,10 @@ void Input_ReadInputFromFile()
         g_mouseY = s_replayY;
         Mouse_HandleMovementIfMoved(Mouse_GetButtons());
     }
-    g_timerInput = 0;
+    // The input clock goes on from the tick the record was due at, not from
+    // now: a record taken late (nobody asked for input in between) must not
+    // make every later one late by as much again.
+    g_timerInput = g_timerInput > s_replayDelay ? g_timerInput - s_replayDelay : 0;
     Input_ReadRecord();
 }
 

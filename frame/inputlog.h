@@ -1,7 +1,10 @@
 // Input recording and replay, for debugging: every input event of a game goes
 // to a record file in the personal directory, and a later run feeds the same
 // events back at the same delays. Both start the random generators from fixed
-// seeds, so the world behaves the same.
+// seeds, so the world behaves the same. A replayed record is due once the
+// input clock reaches its delay, counted from the tick the record before it
+// was due (not from when it was taken), so a record taken late makes none
+// after it late.
 //
 // The file is a sequence of little-endian records without a header: u16
 // event value, u16 delay in 60 Hz ticks since the previous record, then u16 x

@@ -248,6 +248,16 @@ TEST_F(InputLog, MovesDueTogetherAreAppliedTogether)
     EXPECT_EQ(Input_Wait(), KEY_MOUSE_RIGHT);
 }
 
+// A record nobody asks for in time (a screen that reads no input for a
+// while) is taken late; the ones after it still come at their recorded ticks.
+TEST_F(InputLog, ARecordTakenLateDoesNotDelayTheNext)
+{
+    WriteLog(InputLog_Write({{45, 0, 1, 1}, {31, 2}, {32, 5}, {45, 0, 50, 60}, {66, 1, 50, 60}}));
+    Input_SetLogMode(INPUT_LOG_REPLAY, "TOLM.LOG");
+    Tick(4);
+    EXPECT_EQ(Run(10), (std::vector<Event>{{31, 4}, {32, 7}, {66, 8, 50, 60}}));
+}
+
 // A flush discarded what was queued when the game was recorded; the replay
 // discards the same records.
 TEST_F(InputLog, FlushDiscardsTheRecordsAlreadyDue)
