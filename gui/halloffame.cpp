@@ -42,7 +42,6 @@ constexpr RankTitle s_rankTitles[HALLOFFAME_RANK_COUNT] = {
     {277, 400}, {278, 500}, {279, 700}, {280, 1000}, {281, 1400}, {282, 1800},
 };
 
-constexpr const char *s_tempFileName = "SAVEFAME.TMP";
 constexpr uint16_t s_nameWindow = 19;
 constexpr int s_nameColumn = 4;
 constexpr int s_nameMinColumns = 6;        // five characters and the caret
@@ -165,20 +164,7 @@ bool HallOfFame_Save(const HallOfFameTable &table) {
     uint8_t raw[HALLOFFAME_FILE_SIZE];
     HallOfFame_Encode(table, raw);
     HallOfFame_Scramble(raw);
-    // The temporary file is written and renamed under one path: the file
-    // layer's fallback to a lower-case name would rename something else.
-    char from[FILE_PATH_SIZE];
-    char to[FILE_PATH_SIZE];
-    bool done = false;
-    if (File_MakePath(from, FILE_DIR_PERSONAL, s_tempFileName, FILE_CASE_UPPER) &&
-        File_MakePath(to, FILE_DIR_PERSONAL, HALLOFFAME_FILE_NAME, FILE_CASE_UPPER)) {
-        FILE *f = std::fopen(from, "wb");
-        if (f != nullptr) {
-            bool written = std::fwrite(raw, 1, sizeof(raw), f) == sizeof(raw);
-            done = std::fclose(f) == 0 && written && std::rename(from, to) == 0;
-            if (!done) std::remove(from);
-        }
-    }
+    bool done = File_WritePersonal(HALLOFFAME_FILE_NAME, raw, sizeof(raw));
     if (!done) Log_Error("%s: the table could not be written\n", HALLOFFAME_FILE_NAME);
     return done;
 }

@@ -113,7 +113,7 @@ TEST(HallOfFameFile, SavedTableReadsBack) {
     ASSERT_TRUE(File_Init());
     HallOfFameTable t = TableOf({700, 25});
     ASSERT_TRUE(HallOfFame_Save(t));
-    EXPECT_FALSE(tree.exists(tree.personal + "/SAVEFAME.TMP"));
+    EXPECT_FALSE(tree.exists(tree.personal + "/SAVEFAME.DAT.TMP"));
     Bytes onDisk = tree.read(tree.personal + "/SAVEFAME.DAT");
     ASSERT_EQ(onDisk.size(), 128u);
     HallOfFameTable back;
