@@ -249,6 +249,14 @@ static bool File_PersonalTarget(char *path, const char *name)
     return true;
 }
 
+bool File_PersonalNameTaken(const char *name)
+{
+    char path[FILE_PATH_SIZE];
+    struct stat st;
+    if (name == nullptr || strchr(name, '/') != nullptr || strchr(name, '\\') != nullptr) return false;
+    return File_PersonalTarget(path, name) && lstat(path, &st) == 0;
+}
+
 // A finished temporary file takes the place of `name`; an unfinished one is
 // removed and the old file stays.
 static bool File_ReplaceWith(const char *tempPath, const char *name, bool finished)

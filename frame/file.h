@@ -83,6 +83,9 @@ bool File_WritePersonal(const char *name, const void *bytes, uint32_t length);
 // The same for a file written piece by piece through the handle (read and
 // write): File_Close puts it in place when every write succeeded.
 uint8_t File_OpenReplacing(const char *name);
+// True when anything stands under the personal name in either case, also a
+// file that cannot be read (File_Exists says false for that one).
+bool File_PersonalNameTaken(const char *name);
 void File_Delete(const char *name);   // personal directory
 void File_Create(const char *name);   // personal directory: created or truncated to 0 bytes
 

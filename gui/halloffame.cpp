@@ -144,14 +144,21 @@ int HallOfFame_Insert(HallOfFameTable *table, uint16_t score, uint8_t houseId, u
     return pos;
 }
 
-bool HallOfFame_Load(HallOfFameTable *table) {
+bool HallOfFame_Load(HallOfFameTable *table, bool *unreadable) {
     *table = HallOfFameTable{};
-    if (!File_Exists(FILE_DIR_PERSONAL, HALLOFFAME_FILE_NAME)) return false;
+    if (unreadable != nullptr) *unreadable = false;
+    if (!File_PersonalNameTaken(HALLOFFAME_FILE_NAME)) return false;
     uint8_t raw[HALLOFFAME_FILE_SIZE] = {};
-    uint8_t h = File_Open(FILE_DIR_PERSONAL, HALLOFFAME_FILE_NAME, FILE_MODE_READ);
-    if (h == FILE_HANDLE_NONE) return false;
+    uint8_t h = File_OpenSlot(FILE_DIR_PERSONAL, HALLOFFAME_FILE_NAME, FILE_MODE_READ);
+    uint32_t size = File_GetSize(h);
     uint32_t got = File_Read(h, raw, sizeof(raw));
     File_Close(h);
+    // A table that is there but cannot be had must never give way to an empty one.
+    if (h == FILE_HANDLE_NONE || (size != 0 && got == 0)) {
+        Log_Error("%s cannot be read; the hall of fame is left as it is.\n", HALLOFFAME_FILE_NAME);
+        if (unreadable != nullptr) *unreadable = true;
+        return false;
+    }
     if (got < sizeof(raw)) Log_Warning("%s: %u of %u bytes, the rest reads as empty\n", HALLOFFAME_FILE_NAME,
                                        static_cast<unsigned>(got), static_cast<unsigned>(sizeof(raw)));
     // Only the bytes read are restored; the zeroed rest decodes as empty entries.
@@ -406,8 +413,9 @@ void HallOfFame_Present(uint16_t score) {
             return;
         }
         s_playMinutes = 0;
-    } else if (!HallOfFame_Load(&s_table) && !HallOfFame_Save(s_table)) {
-        // A score needs a table file; one that cannot be created ends the screen.
+    } else if (bool unreadable; !HallOfFame_Load(&s_table, &unreadable) && (unreadable || !HallOfFame_Save(s_table))) {
+        // A score needs a table file; one that cannot be created, or one that
+        // is there but cannot be read, ends the screen.
         Cursor_ShowLocked();
         return;
     }
