@@ -154,7 +154,8 @@ static void Game_StartUp()
     Timer_Add(Video_PollAndPresent, g_displayIntervalUs, 1);
 
     g_cursorDisabled = 0xFF;
-    GFX_InitScreens();
+    // Without the screens nothing can be drawn; the message is printed.
+    if (!GFX_InitScreens()) Sys_Exit(1);
     GFX_ZeroScreen(-1);
     Font_SetCurrent(g_mainFont);
     g_workPalette = static_cast<uint8_t *>(std::calloc(PALETTE_SIZE, 1));
