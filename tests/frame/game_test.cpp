@@ -5,6 +5,7 @@
 #include "frame/timer.h"
 #include "tools/cutscene_fixture.h"
 #include "tools/gfx_fixtures.h"
+#include "tools/scriptasm.h"
 #include "tools/stringfile.h"
 #include "tools/temptree.h"
 #include "tools/virtual_timer.h"
@@ -60,6 +61,11 @@ struct GameTree : TempTree {
         write("data/IBM.PAL", palette);
         // The game screen and a first scenario for each house to choose.
         write("data/SCREEN.CPS", Cps_Write(Bytes(64000, 0), 0));
+        // Team and structure programs of one entry that does nothing.
+        ScriptSource idle;
+        idle.entries = {0};
+        idle.code = {0x0200};
+        for (const char *name : {"data/TEAM.EMC", "data/BUILD.EMC"}) write(name, ScriptFile_Build(idle));
         for (uint8_t house = 0; house < 3; house++) {
             write(std::string("data/SCEN") + House_FileLetter(house) + "001.INI",
                   std::string("[") + g_houseTypeInfo[house].name + "]\r\nBrain=Human\r\n");
@@ -188,7 +194,7 @@ TEST(GameStartUp, FailuresEndWithStatusOne)
         dir.mkdir(dir.personalFile("tolm.cfg"));
         ProgramRun run = RunProgram(dir, {});
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "Error writing to tolm.cfg file.\n");
+        EXPECT_EQ(run.err, "Write error\nFile 'tolm.cfg': Is a directory\nError writing to tolm.cfg file.\n");
     }
     {
         GameTree dir;
