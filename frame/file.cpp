@@ -581,31 +581,50 @@ static bool File_MakePersonalDir(char *path)
     return File_MakeDirectoryPart(path);
 }
 
+// A configured directory: false, with the message, when the value is longer
+// than a path may be (it is never cut to name another directory).
+static bool File_ConfiguredDir(const char *key, char *dir, bool *given)
+{
+    char value[FILE_PATH_SIZE + 1];
+    *given = Config_GetString(key, nullptr, value, sizeof(value));
+    if (!*given) return true;
+    if (File_CopyText(dir, value)) return true;
+    Log_Error("The %s value is longer than the %d characters a path may have.\n", key, FILE_PATH_SIZE - 1);
+    return false;
+}
+
 static bool File_SetPersonalDir()
 {
-    char value[FILE_PATH_SIZE];
-    if (Config_GetString("savedir", nullptr, value, sizeof(value))) return File_CopyText(s_personalDir, value);
+    bool given;
+    if (!File_ConfiguredDir("savedir", s_personalDir, &given)) return false;
+    if (given) return true;
 
     const char *home = getenv("HOME");
     if (home == nullptr) return File_CopyText(s_personalDir, ".");
-    int n = snprintf(s_personalDir, sizeof(s_personalDir), "%s/.config/tarmisol", home);
-    return n >= 0 && n < FILE_PATH_SIZE;
+    char path[FILE_PATH_SIZE];
+    int n = snprintf(path, sizeof(path), "%s/.config/tarmisol", home);
+    if (n < 0 || n >= FILE_PATH_SIZE) {
+        Log_Error("HOME is too long for the personal directory: %s/.config/tarmisol would pass the %d characters a path may have.\n",
+                  home, FILE_PATH_SIZE - 1);
+        return false;
+    }
+    return File_CopyText(s_personalDir, path);
 }
 
 bool File_Init()
 {
     File_Uninit();
 
-    bool personalOk = File_SetPersonalDir();
-    if (!personalOk || !File_MakePersonalDir(s_personalDir)) {
+    if (!File_SetPersonalDir()) return false;
+    if (!File_MakePersonalDir(s_personalDir)) {
         Log_Error("Cannot open personal data directory %s. Do you have sufficient permissions?\n", s_personalDir);
         return false;
     }
     File_ClearTemporaries();
 
-    char value[FILE_PATH_SIZE];
     strcpy(s_dataDir, "./data");
-    if (Config_GetString("datadir", nullptr, value, sizeof(value))) File_CopyText(s_dataDir, value);
+    bool given;
+    if (!File_ConfiguredDir("datadir", s_dataDir, &given)) return false;
 
     char path[FILE_PATH_SIZE];
     if (!File_MakePath(path, FILE_DIR_DATA, "", FILE_CASE_KEEP) || !File_ScanDirectory(path, File_AddDataFile)) {

@@ -5,6 +5,7 @@
 // for callers are little-endian.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 
@@ -20,7 +21,7 @@ constexpr uint8_t FILE_MODE_READ_WRITE = 3;   // create or truncate, then read a
 
 constexpr uint8_t FILE_HANDLE_NONE = 255;
 constexpr int FILE_MAX_OPEN = 8;
-constexpr int FILE_PATH_SIZE = 1024;          // path buffers, terminator included
+constexpr int FILE_PATH_SIZE = PATH_MAX;      // path buffers, terminator included: the system's own bound
 
 // Case modes of File_MakePath, applied to the file name part only.
 constexpr uint8_t FILE_CASE_KEEP = 0;

@@ -290,7 +290,7 @@ TEST(FileInit, FailuresPrintTheirMessages) {
 TEST(FilePath, OverlongPathWarnsAndOpensNothing) {
     TempTree tree;
     std::string savedir = tree.path("");
-    while (savedir.size() < 900) savedir += std::string(100, 'd') + "/";   // components stay below 255
+    while (savedir.size() < FILE_PATH_SIZE - 120) savedir += std::string(100, 'd') + "/";   // components stay below 255
     tree.write("tarmisol.ini", "[tarmisol]\nsavedir=" + savedir + "\n");
     ASSERT_TRUE(Config_Load());
     ASSERT_TRUE(File_Init());
@@ -429,4 +429,32 @@ TEST(PersonalFiles, TheNextStartClearsTemporaryFiles) {
     }
     for (const char *kept : {"NOTES.TMP", "mine.dat.tmp", "_SAVE003.DAT"}) EXPECT_TRUE(tree.exists(tree.personal + "/" + kept)) << kept;
     File_Uninit();
+}
+
+// Directories as long as the system allows are used whole; a value longer
+// than a path may be is refused with a message, and nothing is created for
+// it (a cut value would name another directory).
+TEST(FileInit, LongDirectoriesAreUsedWholeOrRefused) {
+    TempTree tree;
+    std::string savedir = tree.path("long");
+    while (savedir.size() < 2000) savedir += "/" + std::string(100, 's');
+    tree.write("tarmisol.ini", "[tarmisol]\nsavedir=" + savedir + "\n");
+    ASSERT_TRUE(Config_Load());
+    ASSERT_TRUE(File_Init());
+    EXPECT_TRUE(tree.exists(savedir));
+    File_Uninit();
+
+    for (const char *key : {"savedir", "datadir"}) {
+        tree.remove("long");
+        std::string value = tree.path("long");
+        while (value.size() <= static_cast<size_t>(FILE_PATH_SIZE)) value += "/" + std::string(100, 'x');
+        tree.write("tarmisol.ini", std::string("[tarmisol]\n") + key + "=" + value + "\n");
+        ASSERT_TRUE(Config_Load());
+        StderrCapture err;
+        EXPECT_FALSE(File_Init()) << key;
+        EXPECT_EQ(err.text(), std::string("The ") + key + " value is longer than the " + std::to_string(FILE_PATH_SIZE - 1) +
+                                  " characters a path may have.\n");
+        EXPECT_FALSE(tree.exists("long")) << key;
+    }
+    Config_Free();
 }
