@@ -228,6 +228,15 @@ TEST(GameStartUp, ClosingTheWindowEndsWithStatusZero)
     EXPECT_EQ(run.err, "");
 }
 
+TEST(GameStartUp, AShortPaletteIsNamed)
+{
+    GameTree dir;
+    dir.write("data/IBM.PAL", Bytes{});
+    ProgramRun run = RunProgram(dir, {{3, ScriptedEventKind::Quit, 0, 0, 0, 0, 0}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "Palette of 0 bytes holds fewer than 256 colours\nIn file 'IBM.PAL'.\n");
+}
+
 TEST(GameMenu, ExitItemEndsWithTheFarewellLine)
 {
     GameTree dir;
