@@ -164,6 +164,7 @@ ProgramRun RunProgram(const GameTree &dir, const std::vector<ScriptedEvent> &eve
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
+    s_probe = nullptr;   // each run sets its own
     ProgramRun run;
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     run.out = dir.text("stdout");
@@ -322,8 +323,8 @@ TEST(GameStartUp, DisplayKeysAndDefaults)
         {"framerate=30\r\ntolm2_enhanced=0\r\n", "factor 2 filter 0 interval 33333 enhanced 0", ""},
         {"framerate=0\r\n", "factor 2 filter 0 interval 16666", "unrecognized framerate value '0'\n"},
     };
-    s_probe = PrintState;
     for (const Case &c : cases) {
+        s_probe = PrintState;
         GameTree dir(true, c.keys);
         ProgramRun run = RunProgram(dir, {});
         EXPECT_EQ(run.status, STATUS_PROBE) << c.keys;
