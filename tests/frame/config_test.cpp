@@ -94,6 +94,7 @@ TEST(ConfigGetString, StripsLeadingBlanksAndTellsWhetherTheKeyExists) {
     EXPECT_STREQ(value, "./data");
     EXPECT_TRUE(Config_GetString("savedir", nullptr, value, 4));   // the blanks count against the size
     EXPECT_STREQ(value, "");
+    Config_Free();   // the next test's file layer must not see this savedir
 }
 
 TEST(ConfigReadLanguage, MapsTheFiveNamesAndKeepsTheByteOtherwise) {
