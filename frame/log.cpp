@@ -6,7 +6,7 @@
 // The innermost file being read, while a loader holds its LogSource.
 static LogSource *s_source;
 
-LogSource::LogSource(const char *fileName) : name(fileName), outer(s_source)
+LogSource::LogSource(const char *fileName, bool *reportedFlag) : name(fileName), reported(reportedFlag), outer(s_source)
 {
     s_source = this;
 }
@@ -18,10 +18,14 @@ LogSource::~LogSource()
 
 static void Log_Print(const char *format, va_list ap)
 {
+    LogSource *source = s_source;
+    if (source != nullptr && source->reported != nullptr && *source->reported && !source->named) return;
     vfprintf(stderr, format, ap);
-    if (s_source == nullptr || s_source->named || s_source->name == nullptr) return;
-    s_source->named = true;
-    fprintf(stderr, "In file '%s'.\n", s_source->name);
+    if (source == nullptr || source->name == nullptr) return;
+    if (source->reported != nullptr) *source->reported = true;
+    if (source->named) return;
+    source->named = true;
+    fprintf(stderr, "In file '%s'.\n", source->name);
 }
 
 void Log_Error(const char *format, ...)
