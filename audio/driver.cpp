@@ -4,6 +4,7 @@
 #include "audio/mpu.h"
 #include "frame/config.h"
 #include "frame/file.h"
+#include "frame/log.h"
 #include "frame/settings.h"
 #include "frame/timer.h"
 
@@ -224,6 +225,12 @@ static void Driver_AttachMidiFile(const char *name, Driver *driver, const Driver
         }
     }
     Driver_AttachFile(name, driver);
+    // Said when the file is read, not at every sequence it fails to give.
+    if (driver->contents != nullptr && !MPU_HoldsSequence(driver->contents, driver->contentsSize)) {
+        LogSource source(driver->filename);
+        Log_Warning("Music file of %u bytes holds no \"XMID\" sequence with its \"EVNT\" chunk\n",
+                    static_cast<unsigned>(driver->contentsSize));
+    }
 }
 
 void Driver_AttachMusicFile(const char *name)

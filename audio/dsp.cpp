@@ -83,11 +83,13 @@ void Dsp_Halt()
     Dsp_ResetVoice();
 }
 
-// Finds the samples and time constant of the image's first block. False when
-// it is not sound data or does not fit the image (the latter with a warning).
-static bool Dsp_FirstBlock(const uint8_t *image, size_t size, std::span<const uint8_t> *samples, uint8_t *timeConstant)
+enum DspBlock { DSP_BLOCK_DAMAGED = -1, DSP_BLOCK_OTHER = 0, DSP_BLOCK_SOUND = 1 };
+
+// Finds the samples and time constant of the image's first block: another
+// kind of block, or one that does not fit the image (with a warning).
+static DspBlock Dsp_FirstBlock(const uint8_t *image, size_t size, std::span<const uint8_t> *samples, uint8_t *timeConstant)
 {
-    if (image == nullptr) return false;
+    if (image == nullptr) return DSP_BLOCK_OTHER;
     ByteReader r(std::span<const uint8_t>(image, size));
     r.seek(20);
     r.seek(r.le16());
@@ -96,17 +98,25 @@ static bool Dsp_FirstBlock(const uint8_t *image, size_t size, std::span<const ui
     const uint32_t length = lengthLow | (static_cast<uint32_t>(r.u8()) << 16);
     if (!r.ok) {
         Log_Warning("Voice image of %zu bytes has no first block\n", size);
-        return false;
+        return DSP_BLOCK_DAMAGED;
     }
-    if (type != VOC_BLOCK_SOUND) return false;
+    if (type != VOC_BLOCK_SOUND) return DSP_BLOCK_OTHER;
     if (length < 2 || !r.has(length)) {
         Log_Warning("Voice block of length %u does not fit its image of %zu bytes\n", length, size);
-        return false;
+        return DSP_BLOCK_DAMAGED;
     }
     *timeConstant = r.u8();
     r.skip(1);
     *samples = r.take(length - 2);
-    return true;
+    return DSP_BLOCK_SOUND;
+}
+
+bool Dsp_CheckVoc(const uint8_t *image, size_t size)
+{
+    std::span<const uint8_t> samples;
+    uint8_t timeConstant = 0;
+    // Another kind of first block is no damage: such a voice plays nothing.
+    return Dsp_FirstBlock(image, size, &samples, &timeConstant) != DSP_BLOCK_DAMAGED;
 }
 
 void Dsp_PlayVoc(const uint8_t *image, size_t size)
@@ -115,7 +125,7 @@ void Dsp_PlayVoc(const uint8_t *image, size_t size)
 
     uint8_t timeConstant = 0;
     std::span<const uint8_t> samples;
-    if (!Dsp_FirstBlock(image, size, &samples, &timeConstant)) return;
+    if (Dsp_FirstBlock(image, size, &samples, &timeConstant) != DSP_BLOCK_SOUND) return;
     const uint32_t count = static_cast<uint32_t>(samples.size());
 
     if (count > s_voiceCapacity) {

@@ -18,6 +18,9 @@ uint8_t Dsp_Open();
 // Stops the current voice and plays the image's first block when it is
 // sound data; the samples are copied, so the image may go at once.
 void Dsp_PlayVoc(const uint8_t *image, size_t size);
+// False, with the warning, when the image's first block is cut off or does
+// not fit it; the loader then keeps no voice.
+bool Dsp_CheckVoc(const uint8_t *image, size_t size);
 void Dsp_Halt();
 uint8_t Dsp_QueryState();
 void Dsp_Close();

@@ -151,6 +151,24 @@ static bool MPU_FindSequenceForm(std::span<const uint8_t> data, uint16_t track, 
     }
 }
 
+// The "EVNT" chunk of the form; false when it has none that fits.
+static bool MPU_FindEvents(std::span<const uint8_t> bytes, const MpuChunk &form, MpuChunk *sub)
+{
+    for (uint64_t pos = form.start + 12;; pos = sub->end) {
+        if (!MPU_ChunkAt(bytes, pos, form.end, 8, sub)) return false;
+        if (MPU_IsTag(bytes.data() + pos, "EVNT")) return true;
+    }
+}
+
+bool MPU_HoldsSequence(const uint8_t *data, size_t size)
+{
+    if (data == nullptr) return false;
+    const std::span<const uint8_t> bytes(data, size);
+    MpuChunk form;
+    MpuChunk sub;
+    return MPU_FindSequenceForm(bytes, 0, &form) && MPU_FindEvents(bytes, form, &sub);
+}
+
 int16_t MPU_BindSequence(const uint8_t *data, size_t size, uint16_t track, SequenceState *state)
 {
     if (data == nullptr || state == nullptr) return -1;
@@ -162,10 +180,7 @@ int16_t MPU_BindSequence(const uint8_t *data, size_t size, uint16_t track, Seque
     MpuChunk form;
     if (!MPU_FindSequenceForm(bytes, track, &form)) return -1;
     MpuChunk sub;
-    for (uint64_t pos = form.start + 12;; pos = sub.end) {
-        if (!MPU_ChunkAt(bytes, pos, form.end, 8, &sub)) return -1;
-        if (MPU_IsTag(data + pos, "EVNT")) break;
-    }
+    if (!MPU_FindEvents(bytes, form, &sub)) return -1;
 
     // A record used before may still hold notes that its last play left
     // sounding; nothing else would ever turn them off.

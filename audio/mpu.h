@@ -75,6 +75,8 @@ bool MPU_Open();
 void MPU_Close();
 // Slot 0..7 of sequence `track` of an XMIDI image of `size` bytes, or -1.
 int16_t MPU_BindSequence(const uint8_t *data, size_t size, uint16_t track, SequenceState *state);
+// True when the image holds a first "XMID" sequence with its "EVNT" chunk.
+bool MPU_HoldsSequence(const uint8_t *data, size_t size);
 void MPU_StartSequence(uint16_t slot);
 void MPU_StopSequence(uint16_t slot);
 void MPU_ReleaseSequence(uint16_t slot);

@@ -10,8 +10,10 @@
 #include <cstring>
 
 // Events interpreted in one run at most: a stream that never waits (a loop
-// with no interval in its body) must not keep the main thread.
-constexpr int MPU_EVENTS_PER_RUN = 4096;
+// with no interval in its body) must not keep the main thread nor flood the
+// synthesiser's queue. Real music has a few dozen events at one instant (the
+// set-up of every channel at the start); the rest waits for the next step.
+constexpr int MPU_EVENTS_PER_RUN = 128;
 constexpr uint32_t MPU_SYSEX_DATA_MAX = 319;
 constexpr int32_t MPU_FADE_UNITS_PER_CALL = 83;
 

@@ -10,6 +10,9 @@
 
 static mt32emu_context s_mt32Context;
 static uint32_t s_mt32Stream;
+// The results of the last sends; they start again with every open and close.
+static int s_lastShortResult;
+static int s_lastSysExResult;
 
 // All fifteen slots null but the debug text and the display text.
 static constexpr mt32emu_report_handler_i_v0 MT32_ReportHandler()
@@ -57,6 +60,8 @@ static bool MT32_LoadRoms()
 
 uint8_t MT32_Open()
 {
+    s_lastShortResult = 0;
+    s_lastSysExResult = 0;
     mt32emu_report_handler_i handler;
     handler.v0 = &s_mt32ReportHandler;
     s_mt32Context = mt32emu_create_context(handler, nullptr);
@@ -110,6 +115,8 @@ uint8_t MT32_Open()
 
 void MT32_Close()
 {
+    s_lastShortResult = 0;
+    s_lastSysExResult = 0;
     if (s_mt32Context == nullptr) return;
     kaiClose(s_mt32Stream);
     s_mt32Stream = 0;
@@ -121,22 +128,28 @@ void MT32_Close()
 
 void MT32_Reset() {}
 
+// A send that fails as the one before it did is not reported again: a full
+// queue refuses every message of a burst.
+static bool MT32_IsNewFailure(int *last, int result)
+{
+    const bool fresh = result != 0 && result != *last;
+    *last = result;
+    return fresh;
+}
+
 void MT32_SendShort(uint32_t message)
 {
     const int result = s_mt32Context != nullptr ? static_cast<int>(mt32emu_play_msg(s_mt32Context, message))
                                                 : static_cast<int>(MT32EMU_RC_NOT_OPENED);
-    if (result != 0) Log_Warning("mt32emu_play_msg() error %d\n", result);
+    if (MT32_IsNewFailure(&s_lastShortResult, result)) Log_Warning("mt32emu_play_msg() error %d\n", result);
 }
 
 uint16_t MT32_SendSysEx(const uint8_t *message, uint16_t length)
 {
     const int result = s_mt32Context != nullptr ? static_cast<int>(mt32emu_play_sysex(s_mt32Context, message, length))
                                                 : static_cast<int>(MT32EMU_RC_NOT_OPENED);
-    if (result != 0) {
-        Log_Warning("mt32emu_play_sysex() error %d\n", result);
-        return 0;
-    }
-    return length;
+    if (MT32_IsNewFailure(&s_lastSysExResult, result)) Log_Warning("mt32emu_play_sysex() error %d\n", result);
+    return result != 0 ? 0 : length;
 }
 
 uint32_t MT32_FillStream(void *, uint8_t *buffer, uint32_t size)

@@ -1,5 +1,8 @@
 #include "audio/sound.h"
 
+#include "audio/dsp.h"
+#include "frame/log.h"
+
 #include "frame/file.h"
 #include "frame/game.h"
 #include "frame/settings.h"
@@ -215,6 +218,12 @@ uint8_t *Sound_LoadVoiceFile(const char *name, uint32_t *size)
     uint8_t *buffer = static_cast<uint8_t *>(std::calloc(fileSize != 0 ? fileSize : 1, 1));
     if (buffer == nullptr) return nullptr;
     Driver_ReadVoiceFile(name, buffer, fileSize);
+    // A damaged voice is said once, here, and never played.
+    LogSource source(name);
+    if (!Dsp_CheckVoc(buffer, fileSize)) {
+        std::free(buffer);
+        return nullptr;
+    }
     *size = fileSize;
     return buffer;
 }
@@ -240,6 +249,7 @@ void Sound_PlayVoice(uint16_t row)
     if (!File_Exists(FILE_DIR_DATA, name, &size)) return;
     if (size > g_readBufferSize) size = g_readBufferSize;
     Driver_ReadVoiceFile(name, g_readBuffer, size);
+    LogSource source(name);
     Driver_PlayVoice(g_readBuffer, size, VOICE_PRIORITY_QUEUED);
 }
 

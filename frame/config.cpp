@@ -4,6 +4,7 @@
 #include "frame/log.h"
 #include "frame/settings.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +18,14 @@ static FILE *Config_OpenFile()
 {
     const char *home = getenv("HOME");
     if (home != nullptr) {
-        char path[260];
+        char path[PATH_MAX];
         int n = snprintf(path, sizeof(path), "%s/.config/tarmisol/tarmisol.ini", home);
         // A cut path names another file: that candidate is skipped.
         if (n >= 0 && n < static_cast<int>(sizeof(path))) {
             FILE *f = fopen(path, "rb");
             if (f != nullptr) return f;
+        } else {
+            Log_Warning("HOME is too long for a path to its tarmisol.ini; that file is not looked for.\n");
         }
     }
     FILE *f = fopen("tarmisol.ini", "rb");

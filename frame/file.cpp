@@ -5,8 +5,11 @@
 #include "frame/log.h"
 #include "frame/sys.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +22,11 @@ struct FileSlot {
     uint32_t position;    // relative to start
     const FileInfo *pak;  // the archive of a member
     bool lastWrite;       // stdio needs a seek between a write and a read
+    bool written;         // a close must bring the written bytes to the file
+    bool replaces;        // a temporary file that a good close renames over `name`
+    bool broken;          // a write failed: the temporary file is never put in place
+    char name[64];        // as opened, for the messages that name the file
+    char tempPath[FILE_PATH_SIZE];
 };
 
 static FileSlot s_openFiles[FILE_MAX_OPEN];
@@ -120,17 +128,23 @@ static bool File_MeasureSize(FILE *f, uint32_t *size)
     return true;
 }
 
+// The first free slot, 255 with the warning when all are in use.
+static uint8_t File_FreeSlot()
+{
+    uint8_t handle = 0;
+    while (handle < FILE_MAX_OPEN && s_openFiles[handle].stream != nullptr) handle++;
+    if (handle < FILE_MAX_OPEN) return handle;
+    Log_Warning("Limit of %d open files reached.\n", FILE_MAX_OPEN);
+    return FILE_HANDLE_NONE;
+}
+
 uint8_t File_OpenSlot(uint8_t dir, const char *name, uint8_t mode)
 {
     mode &= FILE_MODE_READ_WRITE;
     if (mode == 0 || name == nullptr) return FILE_HANDLE_NONE;
 
-    uint8_t handle = 0;
-    while (handle < FILE_MAX_OPEN && s_openFiles[handle].stream != nullptr) handle++;
-    if (handle == FILE_MAX_OPEN) {
-        Log_Warning("Limit of %d open files reached.\n", FILE_MAX_OPEN);
-        return FILE_HANDLE_NONE;
-    }
+    uint8_t handle = File_FreeSlot();
+    if (handle == FILE_HANDLE_NONE) return FILE_HANDLE_NONE;
 
     FileSlot slot = {};
     if (File_IsDataDir(dir)) {
@@ -164,6 +178,7 @@ uint8_t File_OpenSlot(uint8_t dir, const char *name, uint8_t mode)
         fclose(slot.stream);
         return FILE_HANDLE_NONE;
     }
+    snprintf(slot.name, sizeof(slot.name), "%s", name);
     s_openFiles[handle] = slot;
     return handle;
 }
@@ -181,16 +196,146 @@ uint8_t File_Open(uint8_t dir, const char *name, uint8_t mode)
     Sys_Exit(1);
 }
 
-static void File_CloseSlot(FileSlot *slot)
+// The second line of a failed write or read: which file, and why.
+static void File_LogCause(const char *name, int error)
 {
-    fclose(slot->stream);
-    *slot = FileSlot{};
+    Log_Error("File '%s': %s\n", name, error != 0 ? strerror(error) : "the end of the file came early");
 }
 
-void File_Close(uint8_t handle)
+// The temporary file of a personal file: its upper-case name with ".TMP".
+static bool File_TempPath(char *path, const char *name)
+{
+    char tempName[FILE_PATH_SIZE];
+    int n = snprintf(tempName, sizeof(tempName), "%s.TMP", name);
+    return n > 0 && n < FILE_PATH_SIZE && File_MakePath(path, FILE_DIR_PERSONAL, tempName, FILE_CASE_UPPER);
+}
+
+static bool File_IsTempName(const char *name)
+{
+    // "X.EXT.TMP", all in upper case: the shape of File_TempPath's names.
+    size_t length = strlen(name);
+    if (length < 9 || strcmp(name + length - 4, ".TMP") != 0 || name[length - 8] != '.') return false;
+    for (size_t i = 0; i < length; i++) {
+        if (name[i] >= 'a' && name[i] <= 'z') return false;
+    }
+    return true;
+}
+
+// Temporary files of writes that never finished (the program was killed).
+static void File_ClearTemporaries()
+{
+    DIR *dir = opendir(s_personalDir);
+    if (dir == nullptr) return;
+    for (struct dirent *entry = readdir(dir); entry != nullptr; entry = readdir(dir)) {
+        char path[FILE_PATH_SIZE];
+        struct stat st;
+        if (!File_IsTempName(entry->d_name) || !File_MakePath(path, FILE_DIR_PERSONAL, entry->d_name, FILE_CASE_KEEP)) continue;
+        if (lstat(path, &st) == 0 && S_ISREG(st.st_mode)) unlink(path);
+    }
+    closedir(dir);
+}
+
+// The path a personal file stands under: as spelled on disk in either case,
+// else its upper-case form.
+static bool File_PersonalTarget(char *path, const char *name)
+{
+    if (!File_MakePath(path, FILE_DIR_PERSONAL, name, FILE_CASE_UPPER)) return false;
+    struct stat st;
+    if (lstat(path, &st) == 0) return true;
+    char lower[FILE_PATH_SIZE];
+    if (File_MakePath(lower, FILE_DIR_PERSONAL, name, FILE_CASE_LOWER) && lstat(lower, &st) == 0) {
+        memcpy(path, lower, FILE_PATH_SIZE);
+    }
+    return true;
+}
+
+bool File_PersonalNameTaken(const char *name)
+{
+    char path[FILE_PATH_SIZE];
+    struct stat st;
+    if (name == nullptr || strchr(name, '/') != nullptr || strchr(name, '\\') != nullptr) return false;
+    return File_PersonalTarget(path, name) && lstat(path, &st) == 0;
+}
+
+// A finished temporary file takes the place of `name`; an unfinished one is
+// removed and the old file stays.
+static bool File_ReplaceWith(const char *tempPath, const char *name, bool finished)
+{
+    char target[FILE_PATH_SIZE];
+    if (finished && File_PersonalTarget(target, name) && rename(tempPath, target) == 0) return true;
+    if (finished) {
+        int error = errno;
+        Log_Error("Write error\n");
+        File_LogCause(name, error);
+    }
+    unlink(tempPath);
+    return false;
+}
+
+// False when bytes written to the slot did not reach the file: stdio holds
+// them until the flush that closing does.
+static bool File_CloseSlot(FileSlot *slot)
+{
+    errno = 0;
+    // A file that replaces another is on the disk before it takes its place.
+    bool synced = !slot->replaces || slot->broken || (fflush(slot->stream) == 0 && fsync(fileno(slot->stream)) == 0);
+    int error = errno;
+    bool closed = fclose(slot->stream) == 0 && synced;
+    if (error == 0) error = errno;
+    bool lost = slot->written && !closed;
+    if (lost) {
+        Log_Error("Write error\n");
+        File_LogCause(slot->name, error);
+    }
+    if (slot->replaces) lost = !File_ReplaceWith(slot->tempPath, slot->name, !lost && !slot->broken) || lost;
+    *slot = FileSlot{};
+    return !lost;
+}
+
+bool File_Close(uint8_t handle)
 {
     FileSlot *slot = File_GetSlot(handle);
-    if (slot != nullptr) File_CloseSlot(slot);
+    return slot == nullptr || File_CloseSlot(slot);
+}
+
+uint8_t File_OpenReplacing(const char *name)
+{
+    uint8_t handle = File_FreeSlot();
+    if (handle == FILE_HANDLE_NONE) return FILE_HANDLE_NONE;
+    FileSlot slot = {};
+    if (name == nullptr || strchr(name, '/') != nullptr || strchr(name, '\\') != nullptr ||
+        !File_TempPath(slot.tempPath, name)) {
+        Log_Error("Unable to open file '%s'.\n", name != nullptr ? name : "");
+        return FILE_HANDLE_NONE;
+    }
+    // The very path renamed later, never a link planted there.
+    int fd = open(slot.tempPath, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 && (slot.stream = fdopen(fd, "wb+")) == nullptr) close(fd);
+    if (slot.stream == nullptr) {
+        int error = errno;
+        Log_Error("Unable to open file '%s'.\n", name);
+        File_LogCause(name, error);
+        return FILE_HANDLE_NONE;
+    }
+    slot.replaces = true;
+    snprintf(slot.name, sizeof(slot.name), "%s", name);
+    s_openFiles[handle] = slot;
+    return handle;
+}
+
+bool File_WritePersonal(const char *name, const void *bytes, uint32_t length)
+{
+    uint8_t handle = File_OpenReplacing(name);
+    if (handle == FILE_HANDLE_NONE) return false;
+    // A failed write has closed the slot and removed the temporary file.
+    if (length != 0 && File_Write(handle, bytes, length) != length) return false;
+    return File_Close(handle);
+}
+
+const char *File_GetName(uint8_t handle)
+{
+    FileSlot *slot = File_GetSlot(handle);
+    return slot != nullptr ? slot->name : nullptr;
 }
 
 static void File_SetDirection(FileSlot *slot, bool write)
@@ -207,8 +352,11 @@ uint32_t File_Read(uint8_t handle, void *buffer, uint32_t length)
     uint32_t count = slot->size - slot->position;
     if (count > length) count = length;
     File_SetDirection(slot, false);
+    errno = 0;
     if (fread(buffer, 1, count, slot->stream) != count) {
+        int error = ferror(slot->stream) ? errno : 0;
         Log_Error("Read error\n");
+        File_LogCause(slot->name, error);
         File_CloseSlot(slot);
         return 0;
     }
@@ -237,9 +385,15 @@ uint32_t File_Write(uint8_t handle, const void *buffer, uint32_t length)
     if (slot == nullptr) return 0;
 
     File_SetDirection(slot, true);
+    slot->written = true;
+    errno = 0;
     if (static_cast<uint64_t>(slot->position) + length > UINT32_MAX ||
         fwrite(buffer, 1, length, slot->stream) != length) {
+        int error = errno != 0 ? errno : EFBIG;
+        slot->written = false;
+        slot->broken = true;
         Log_Error("Write error\n");
+        File_LogCause(slot->name, error);
         File_CloseSlot(slot);
         return 0;
     }
@@ -427,30 +581,50 @@ static bool File_MakePersonalDir(char *path)
     return File_MakeDirectoryPart(path);
 }
 
+// A configured directory: false, with the message, when the value is longer
+// than a path may be (it is never cut to name another directory).
+static bool File_ConfiguredDir(const char *key, char *dir, bool *given)
+{
+    char value[FILE_PATH_SIZE + 1];
+    *given = Config_GetString(key, nullptr, value, sizeof(value));
+    if (!*given) return true;
+    if (File_CopyText(dir, value)) return true;
+    Log_Error("The %s value is longer than the %d characters a path may have.\n", key, FILE_PATH_SIZE - 1);
+    return false;
+}
+
 static bool File_SetPersonalDir()
 {
-    char value[FILE_PATH_SIZE];
-    if (Config_GetString("savedir", nullptr, value, sizeof(value))) return File_CopyText(s_personalDir, value);
+    bool given;
+    if (!File_ConfiguredDir("savedir", s_personalDir, &given)) return false;
+    if (given) return true;
 
     const char *home = getenv("HOME");
     if (home == nullptr) return File_CopyText(s_personalDir, ".");
-    int n = snprintf(s_personalDir, sizeof(s_personalDir), "%s/.config/tarmisol", home);
-    return n >= 0 && n < FILE_PATH_SIZE;
+    char path[FILE_PATH_SIZE];
+    int n = snprintf(path, sizeof(path), "%s/.config/tarmisol", home);
+    if (n < 0 || n >= FILE_PATH_SIZE) {
+        Log_Error("HOME is too long for the personal directory: %s/.config/tarmisol would pass the %d characters a path may have.\n",
+                  home, FILE_PATH_SIZE - 1);
+        return false;
+    }
+    return File_CopyText(s_personalDir, path);
 }
 
 bool File_Init()
 {
     File_Uninit();
 
-    bool personalOk = File_SetPersonalDir();
-    if (!personalOk || !File_MakePersonalDir(s_personalDir)) {
+    if (!File_SetPersonalDir()) return false;
+    if (!File_MakePersonalDir(s_personalDir)) {
         Log_Error("Cannot open personal data directory %s. Do you have sufficient permissions?\n", s_personalDir);
         return false;
     }
+    File_ClearTemporaries();
 
-    char value[FILE_PATH_SIZE];
     strcpy(s_dataDir, "./data");
-    if (Config_GetString("datadir", nullptr, value, sizeof(value))) File_CopyText(s_dataDir, value);
+    bool given;
+    if (!File_ConfiguredDir("datadir", s_dataDir, &given)) return false;
 
     char path[FILE_PATH_SIZE];
     if (!File_MakePath(path, FILE_DIR_DATA, "", FILE_CASE_KEEP) || !File_ScanDirectory(path, File_AddDataFile)) {

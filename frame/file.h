@@ -5,6 +5,7 @@
 // for callers are little-endian.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 
@@ -20,7 +21,7 @@ constexpr uint8_t FILE_MODE_READ_WRITE = 3;   // create or truncate, then read a
 
 constexpr uint8_t FILE_HANDLE_NONE = 255;
 constexpr int FILE_MAX_OPEN = 8;
-constexpr int FILE_PATH_SIZE = 1024;          // path buffers, terminator included
+constexpr int FILE_PATH_SIZE = PATH_MAX;      // path buffers, terminator included: the system's own bound
 
 // Case modes of File_MakePath, applied to the file name part only.
 constexpr uint8_t FILE_CASE_KEEP = 0;
@@ -49,7 +50,11 @@ bool File_Exists(uint8_t dir, const char *name, uint32_t *size = nullptr);
 // 255 on failure; a data file that cannot be opened ends the process with
 // status 1, a personal file only prints a warning.
 uint8_t File_Open(uint8_t dir, const char *name, uint8_t mode);
-void File_Close(uint8_t handle);
+// False when written bytes could not be brought to the file (a full disk
+// shows at the flush that closing does), with "Write error" and the cause.
+bool File_Close(uint8_t handle);
+// The name the slot was opened with; nullptr for a free slot.
+const char *File_GetName(uint8_t handle);
 uint32_t File_Read(uint8_t handle, void *buffer, uint32_t length);   // clamped to the file's end
 uint16_t File_ReadLE16(uint8_t handle);                              // missing bytes read as 0
 uint32_t File_ReadLE32(uint8_t handle);
@@ -71,6 +76,17 @@ uint8_t *File_ReadWholeFile(const char *name, uint32_t *size = nullptr);
 uint8_t *File_ReadWholeFileLE16(const char *name, uint32_t *size = nullptr);
 // Reads at most `length` bytes of a data file; returns the count read.
 uint32_t File_ReadFile(const char *name, void *buffer, uint32_t length);
+// A personal file written whole or not at all: the bytes go to a temporary
+// file ("<NAME>.TMP") that replaces the file only when every byte reached it;
+// otherwise the old file stays, the temporary file is removed and the cause
+// is printed. File_Init clears temporary files a killed run left behind.
+bool File_WritePersonal(const char *name, const void *bytes, uint32_t length);
+// The same for a file written piece by piece through the handle (read and
+// write): File_Close puts it in place when every write succeeded.
+uint8_t File_OpenReplacing(const char *name);
+// True when anything stands under the personal name in either case, also a
+// file that cannot be read (File_Exists says false for that one).
+bool File_PersonalNameTaken(const char *name);
 void File_Delete(const char *name);   // personal directory
 void File_Create(const char *name);   // personal directory: created or truncated to 0 bytes
 

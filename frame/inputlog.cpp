@@ -95,11 +95,11 @@ static void Input_StartRecording(const char *filename)
         s_inputMode = INPUT_LOG_RECORD;
         return;
     }
-    File_Delete(filename);
-    File_Create(filename);
     Random_SeedLcg(0x1234);
     Random_SeedShift(0x12344321);
-    s_logFile = File_Open(FILE_DIR_PERSONAL, filename, FILE_MODE_READ_WRITE);
+    // Written aside and put in place when the recording stops whole: a full
+    // disk keeps the last good recording.
+    s_logFile = File_OpenReplacing(filename);
     if (s_logFile == FILE_HANDLE_NONE) return;
     s_inputMode = INPUT_LOG_RECORD;
     Input_SetFlags(INPUT_FLAG_QUEUE_RELEASES);
@@ -164,7 +164,12 @@ void Input_RecordEvent(uint16_t value)
         Write_LE16(bytes + 6, g_mouseY);
         size = 8;
     }
-    File_Write(s_logFile, bytes, size);
+    if (File_Write(s_logFile, bytes, size) != size) {
+        // The file layer has closed the slot and said why; the game goes on
+        // unrecorded (closing the freed handle again does nothing).
+        Log_Warning("The input recording stops here.\n");
+        Input_StopLog();
+    }
     g_timerInput = 0;
 }
 

@@ -67,11 +67,7 @@ bool Settings_Save(const char *filename, const Settings *settings)
     if (settings == nullptr) return false;
     uint8_t file[SETTINGS_FILE_SIZE];
     Settings_Encode(settings, file);
-    FILE *stream = File_OpenStream(FILE_DIR_PERSONAL, filename, "wb");
-    if (stream == nullptr) return false;
-    const size_t count = fwrite(file, 1, sizeof(file), stream);
-    const bool closed = fclose(stream) == 0;
-    return count == sizeof(file) && closed;
+    return File_WritePersonal(filename, file, sizeof(file));
 }
 
 static constexpr const char *s_optionsFileName = "OPTIONS.CFG";
@@ -105,14 +101,13 @@ bool Settings_LoadOptions()
 
 void Settings_SaveOptions()
 {
-    const uint8_t handle = File_Open(FILE_DIR_PERSONAL, s_optionsFileName, FILE_MODE_WRITE);
-    if (handle == FILE_HANDLE_NONE) return;
     const uint16_t values[] = {g_gameOptions.musicOn, g_gameOptions.soundsOn, g_gameOptions.gameSpeed,
                                g_gameOptions.hintsOn, g_gameOptions.autoScroll};
-    bool written = true;
-    for (uint16_t value : values) written = written && File_WriteLE16(handle, value);
-    File_Close(handle);
-    if (!written) Log_Warning("The options could not be written to %s.\n", s_optionsFileName);
+    uint8_t bytes[sizeof(values)];
+    for (size_t i = 0; i < 5; i++) Write_LE16(bytes + 2 * i, values[i]);
+    if (!File_WritePersonal(s_optionsFileName, bytes, sizeof(bytes))) {
+        Log_Warning("The options could not be written to %s.\n", s_optionsFileName);
+    }
 
     if (g_gameOptions.musicOn == 0) Music_PlayById(0);
 }

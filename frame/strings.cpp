@@ -198,8 +198,10 @@ void String_LoadTable(std::span<const uint8_t> file, bool compressed, int first,
 void String_Load(const char *name, bool compressed, int first, int last)
 {
     uint32_t size = 0;
-    uint8_t *file = File_ReadWholeFile(String_GenerateFilename(name), &size);
+    const char *fileName = String_GenerateFilename(name);
+    uint8_t *file = File_ReadWholeFile(fileName, &size);
     if (file == nullptr) return;
+    LogSource source(fileName);
     String_LoadTable(std::span<const uint8_t>(file, size), compressed, first, last);
     free(file);
 }

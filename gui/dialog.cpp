@@ -13,6 +13,7 @@
 #include "gui/editbox.h"
 #include "gui/gfx.h"
 #include "gui/gui.h"
+#include "gui/messagebox.h"
 #include "gui/palette.h"
 #include "gui/sprites.h"
 #include "gui/status.h"
@@ -410,6 +411,9 @@ static bool Dialog_EnterDescriptionAndSave(uint8_t saving, int r)
             Timer_WaitForTick();
             Window_RestoreBackground(s_dialogSaveDescription.windowIndex);
             if (saved) return true;
+            // The cause went to the error stream; the player learns that the
+            // game was not saved before the list comes back.
+            MessageBox_Show("Error while writing savegame.", 0xFFFF);
         } else if (fired == 31) {
             Timer_WaitForTick();
             Window_RestoreBackground(s_dialogSaveDescription.windowIndex);

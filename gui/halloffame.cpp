@@ -42,7 +42,6 @@ constexpr RankTitle s_rankTitles[HALLOFFAME_RANK_COUNT] = {
     {277, 400}, {278, 500}, {279, 700}, {280, 1000}, {281, 1400}, {282, 1800},
 };
 
-constexpr const char *s_tempFileName = "SAVEFAME.TMP";
 constexpr uint16_t s_nameWindow = 19;
 constexpr int s_nameColumn = 4;
 constexpr int s_nameMinColumns = 6;        // five characters and the caret
@@ -145,14 +144,21 @@ int HallOfFame_Insert(HallOfFameTable *table, uint16_t score, uint8_t houseId, u
     return pos;
 }
 
-bool HallOfFame_Load(HallOfFameTable *table) {
+bool HallOfFame_Load(HallOfFameTable *table, bool *unreadable) {
     *table = HallOfFameTable{};
-    if (!File_Exists(FILE_DIR_PERSONAL, HALLOFFAME_FILE_NAME)) return false;
+    if (unreadable != nullptr) *unreadable = false;
+    if (!File_PersonalNameTaken(HALLOFFAME_FILE_NAME)) return false;
     uint8_t raw[HALLOFFAME_FILE_SIZE] = {};
-    uint8_t h = File_Open(FILE_DIR_PERSONAL, HALLOFFAME_FILE_NAME, FILE_MODE_READ);
-    if (h == FILE_HANDLE_NONE) return false;
+    uint8_t h = File_OpenSlot(FILE_DIR_PERSONAL, HALLOFFAME_FILE_NAME, FILE_MODE_READ);
+    uint32_t size = File_GetSize(h);
     uint32_t got = File_Read(h, raw, sizeof(raw));
     File_Close(h);
+    // A table that is there but cannot be had must never give way to an empty one.
+    if (h == FILE_HANDLE_NONE || (size != 0 && got == 0)) {
+        Log_Error("%s cannot be read; the hall of fame is left as it is.\n", HALLOFFAME_FILE_NAME);
+        if (unreadable != nullptr) *unreadable = true;
+        return false;
+    }
     if (got < sizeof(raw)) Log_Warning("%s: %u of %u bytes, the rest reads as empty\n", HALLOFFAME_FILE_NAME,
                                        static_cast<unsigned>(got), static_cast<unsigned>(sizeof(raw)));
     // Only the bytes read are restored; the zeroed rest decodes as empty entries.
@@ -165,20 +171,7 @@ bool HallOfFame_Save(const HallOfFameTable &table) {
     uint8_t raw[HALLOFFAME_FILE_SIZE];
     HallOfFame_Encode(table, raw);
     HallOfFame_Scramble(raw);
-    // The temporary file is written and renamed under one path: the file
-    // layer's fallback to a lower-case name would rename something else.
-    char from[FILE_PATH_SIZE];
-    char to[FILE_PATH_SIZE];
-    bool done = false;
-    if (File_MakePath(from, FILE_DIR_PERSONAL, s_tempFileName, FILE_CASE_UPPER) &&
-        File_MakePath(to, FILE_DIR_PERSONAL, HALLOFFAME_FILE_NAME, FILE_CASE_UPPER)) {
-        FILE *f = std::fopen(from, "wb");
-        if (f != nullptr) {
-            bool written = std::fwrite(raw, 1, sizeof(raw), f) == sizeof(raw);
-            done = std::fclose(f) == 0 && written && std::rename(from, to) == 0;
-            if (!done) std::remove(from);
-        }
-    }
+    bool done = File_WritePersonal(HALLOFFAME_FILE_NAME, raw, sizeof(raw));
     if (!done) Log_Error("%s: the table could not be written\n", HALLOFFAME_FILE_NAME);
     return done;
 }
@@ -420,8 +413,9 @@ void HallOfFame_Present(uint16_t score) {
             return;
         }
         s_playMinutes = 0;
-    } else if (!HallOfFame_Load(&s_table) && !HallOfFame_Save(s_table)) {
-        // A score needs a table file; one that cannot be created ends the screen.
+    } else if (bool unreadable; !HallOfFame_Load(&s_table, &unreadable) && (unreadable || !HallOfFame_Save(s_table))) {
+        // A score needs a table file; one that cannot be created, or one that
+        // is there but cannot be read, ends the screen.
         Cursor_ShowLocked();
         return;
     }

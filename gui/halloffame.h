@@ -59,8 +59,10 @@ void HallOfFame_EntryText(const HallOfFameEntry &entry, char *out, size_t size);
 // its empty hours part.
 void HallOfFame_FormatPlayTime(char *out, size_t size, uint32_t minutes);
 
-// Reads the file into the table (zeroed first); false when it does not exist.
-bool HallOfFame_Load(HallOfFameTable *table);
+// Reads the file into the table (zeroed first); false when it does not exist,
+// and also, with *unreadable set and the error printed, when it is there but
+// cannot be opened or read.
+bool HallOfFame_Load(HallOfFameTable *table, bool *unreadable = nullptr);
 // Writes the table scrambled through a temporary name and a rename, so a
 // failure never leaves a half-written file; false on failure.
 bool HallOfFame_Save(const HallOfFameTable &table);

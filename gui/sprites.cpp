@@ -222,6 +222,7 @@ uint32_t Sprites_ReadPicture(const char *name, ScreenId screen, uint8_t *palette
     uint32_t size = 0;
     uint8_t *data = File_ReadWholeFile(name, &size);
     if (data == nullptr) return 0;
+    LogSource source(name);
     size_t decoded = Sprites_DecodePicture(std::span<const uint8_t>(data, size), screen, palette);
     free(data);
     return static_cast<uint32_t>(decoded);

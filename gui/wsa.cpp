@@ -148,6 +148,7 @@ static void WSA_DecodeFrame(WSAObject *wsa, const WsaTarget &target, uint16_t in
 {
     std::span<const uint8_t> packed = WSA_FetchDelta(wsa, index);
     if (packed.empty()) return;
+    LogSource source(wsa->name, &wsa->damageReported);
     // Streamed deltas are unpacked in place, over the work area that holds them.
     size_t length = Codec_LzDecompress(std::span<uint8_t>(wsa->work, wsa->workSize), packed);
     if (length != 0) WSA_ApplyDelta(wsa, target, std::span<const uint8_t>(wsa->work, length), false);

@@ -41,6 +41,7 @@ struct WSAObject {
     uint32_t framesSize;
     char name[13];
     uint32_t flags;
+    bool damageReported;         // a frame's fault was printed: later ones are not
 };
 
 // Opens `name` from the data directory. Without a buffer a zero-filled block

@@ -30,9 +30,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 constexpr uint16_t kMapCells = 4096;
 constexpr uint8_t kMapEntryLength = 6;
@@ -194,66 +191,25 @@ static void Save_RestoreFog()
     }
 }
 
-// The slot's path as the file stands on disk in either case, else its
-// upper-case form.
-static bool Save_SlotPath(const char *filename, char *path)
-{
-    if (!File_MakePath(path, FILE_DIR_PERSONAL, filename, FILE_CASE_UPPER)) return false;
-    struct stat st;
-    if (lstat(path, &st) == 0) return true;
-    char lower[FILE_PATH_SIZE];
-    if (File_MakePath(lower, FILE_DIR_PERSONAL, filename, FILE_CASE_LOWER) && lstat(lower, &st) == 0) {
-        memcpy(path, lower, FILE_PATH_SIZE);
-    }
-    return true;
-}
-
-static bool Save_WriteAll(FILE *stream, size_t length)
-{
-    bool ok = fwrite(s_fileBytes, 1, length, stream) == length;
-    ok = fflush(stream) == 0 && ok;
-    return fclose(stream) == 0 && ok;
-}
-
 bool Save_GameFile(const char *filename, const char *description)
 {
     if (filename == nullptr) return false;
     if (description == nullptr) description = "";
-    // Names are the program's own; one naming another directory is refused.
-    if (strchr(filename, '/') != nullptr || strchr(filename, '\\') != nullptr) {
-        Log_Error("Failed to open file '%s' for writing.\n", filename);
-        return false;
-    }
     if (g_debugScenario) Save_RestoreFog();
-
-    char tempName[FILE_PATH_SIZE];
-    char tempPath[FILE_PATH_SIZE];
-    char slotPath[FILE_PATH_SIZE];
-    int n = snprintf(tempName, sizeof(tempName), "%s.tmp", filename);
-    FILE *stream = nullptr;
-    if (n > 0 && static_cast<size_t>(n) < sizeof(tempName) && Save_SlotPath(filename, slotPath) &&
-        File_MakePath(tempPath, FILE_DIR_PERSONAL, tempName, FILE_CASE_UPPER)) {
-        // The very path renamed below, never a link planted there.
-        int fd = open(tempPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 && (stream = fdopen(fd, "wb")) == nullptr) close(fd);
-    }
-    if (stream == nullptr) {
-        Log_Error("Failed to open file '%s' for writing.\n", filename);
-        return false;
-    }
 
     g_loadInProgress++;
     size_t length = Save_BuildFile(description);
     g_loadInProgress--;
 
-    bool ok = length != 0;
-    if (!ok) fclose(stream);
-    else ok = Save_WriteAll(stream, length);
-    if (ok) ok = rename(tempPath, slotPath) == 0;
-    if (!ok) {
-        remove(tempPath);
-        Log_Error("Error while writing savegame.\n");
+    // The slot is replaced only by a whole file: a failed write keeps the old one.
+    uint8_t handle = length != 0 ? File_OpenReplacing(filename) : FILE_HANDLE_NONE;
+    if (length != 0 && handle == FILE_HANDLE_NONE) {
+        Log_Error("Failed to open file '%s' for writing.\n", filename);
+        return false;
     }
+    bool ok = length != 0 && File_Write(handle, s_fileBytes, static_cast<uint32_t>(length)) == length;
+    ok = ok && File_Close(handle);
+    if (!ok) Log_Error("Error while writing savegame.\n");
     return ok;
 }
 
@@ -626,9 +582,14 @@ static bool Load_CheckWhole()
 // Reads the chunks after "INFO" in file order into the stage.
 static bool Load_AllChunks(ByteReader *r)
 {
+    // Every part of the world: a file lacking one (or whose tag is damaged)
+    // would load with all its units, structures or teams gone.
+    static const char *const required[] = {"PLYR", "UNIT", "BLDG", "MAP ", "TEAM", "TARM"};
+    bool seen[6] = {};
     LoadChunk chunk;
     bool broken = false;
     while (Load_NextChunk(r, &chunk, &broken)) {
+        for (size_t i = 0; i < 6; i++) seen[i] = seen[i] || Load_TagIs(chunk, required[i]);
         bool ok = true;
         if (Load_TagIs(chunk, "PLYR")) ok = Load_PlayersChunk(chunk.data);
         else if (Load_TagIs(chunk, "UNIT")) ok = Load_UnitsChunk(chunk.data);
@@ -644,7 +605,14 @@ static bool Load_AllChunks(ByteReader *r)
         }
         if (!ok) return false;
     }
-    return !broken;
+    if (broken) return false;
+    for (size_t i = 0; i < 6; i++) {
+        if (!seen[i]) {
+            Log_Error("Saved game: no \"%s\" chunk.\n", required[i]);
+            return false;
+        }
+    }
+    return true;
 }
 
 // The older layout names only the scenario to restart: the campaign step and
@@ -723,11 +691,11 @@ static LoadKind Load_Parse(std::span<const uint8_t> file)
     }
     ByteReader info(chunk.data);
     uint16_t version = info.le16();
-    if (version == 0) {
-        Log_Error("Saved game chunk \"INFO\": version 0.\n");
+    if (version == SAVE_VERSION_OLDER) return Load_OlderLayout(&form, &info) ? LOAD_OLDER : LOAD_FAILED;
+    if (version != SAVE_VERSION) {
+        Log_Error("Saved game chunk \"INFO\": version 0x%04X is not one this program reads.\n", version);
         return LOAD_FAILED;
     }
-    if (version != SAVE_VERSION) return Load_OlderLayout(&form, &info) ? LOAD_OLDER : LOAD_FAILED;
     if (!Load_InfoChunk(&info, static_cast<uint32_t>(chunk.data.size() - 2))) return LOAD_FAILED;
     // The unit program comes with the tile set: both are there before script
     // positions are checked against it.

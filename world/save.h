@@ -8,6 +8,8 @@
 // Bigger files are refused unread; a whole saved game takes about 50 KiB.
 constexpr uint32_t SAVE_FILE_MAX_SIZE = 256 * 1024;
 constexpr uint16_t SAVE_VERSION = 0x0290;
+// The older layout, which names only the scenario to restart.
+constexpr uint16_t SAVE_VERSION_OLDER = 0x0100;
 
 // True when the whole file was written. The file replaces the slot only then:
 // a failed save leaves the slot's earlier file as it was.

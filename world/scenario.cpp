@@ -353,7 +353,7 @@ static bool Scenario_ReadHouses(const char *text)
         }
     }
     if (!havePlayer) {
-        Log_Error("Scenario %u names no human house", static_cast<unsigned>(g_scenarioId));
+        Log_Error("Scenario %u names no human house\n", static_cast<unsigned>(g_scenarioId));
         return false;
     }
     if (g_playerHouse->unitCountMax == 0) {
@@ -402,6 +402,7 @@ bool Scenario_ReadIni(uint16_t number, uint8_t houseId)
     char *text = reinterpret_cast<char *>(File_ReadWholeFile(name));
     if (text == nullptr) return false;
     memset(&g_scenario, 0, sizeof(g_scenario));
+    LogSource source(name);
     bool ok = Scenario_ReadText(text);
     free(text);
     return ok;

@@ -50,6 +50,16 @@ static bool Script_ReadPart(uint8_t handle, const char *tag, uint8_t *buffer, ui
     return length == 0 || File_ReadChunk(handle, tag, buffer, length) == length;
 }
 
+// A script file that cannot be used leaves every object of its kind without
+// behaviour: said once for the program, not at every reload of the same file.
+static uint32_t Script_Refuse(ScriptProgram *program, const char *file, const char *what)
+{
+    if (!program->failureReported) Log_Error("Script file %s: %s\n", file, what);
+    program->failureReported = 1;
+    Script_FreeProgram(program);
+    return 0;
+}
+
 uint32_t Script_LoadProgram(const char *file, ScriptProgram *program, const ScriptCommand *commands,
                             uint8_t *block, uint32_t blockSize)
 {
@@ -59,27 +69,26 @@ uint32_t Script_LoadProgram(const char *file, ScriptProgram *program, const Scri
     program->commands = commands;
 
     uint32_t fileSize = 0;
-    if (!File_Exists(FILE_DIR_DATA, file, &fileSize)) return 0;
+    if (!File_Exists(FILE_DIR_DATA, file, &fileSize)) return Script_Refuse(program, file, "the file is missing");
     uint8_t handle = File_OpenChunkFile(FILE_DIR_DATA, file);
-    if (handle == FILE_HANDLE_NONE) return 0;
+    if (handle == FILE_HANDLE_NONE) return Script_Refuse(program, file, "not a \"FORM\" chunk file");
 
     uint32_t t = File_FindChunk(handle, "TEXT");
     uint32_t o = File_FindChunk(handle, "ORDR");
     uint32_t d = File_FindChunk(handle, "DATA");
     uint64_t total = static_cast<uint64_t>(t) + o + d;
-    if (o == 0 || d == 0) {
-        File_CloseChunkFile(handle);
-        return 0;
+    const char *fault = nullptr;
+    char faultText[96];
+    if (o == 0) fault = "no \"ORDR\" chunk (the entry table), or an empty one";
+    else if (d == 0) fault = "no \"DATA\" chunk (the code), or an empty one";
+    else if (total > fileSize) fault = "chunk lengths exceed the file";
+    else if (block != nullptr && total > blockSize) {
+        snprintf(faultText, sizeof(faultText), "%u bytes do not fit the block of %u", static_cast<unsigned>(total), blockSize);
+        fault = faultText;
     }
-    if (total > fileSize) {
-        Log_Error("%s: chunk lengths exceed the file\n", file);
+    if (fault != nullptr) {
         File_CloseChunkFile(handle);
-        return 0;
-    }
-    if (block != nullptr && total > blockSize) {
-        Log_Error("%s: %u bytes do not fit the block of %u\n", file, static_cast<unsigned>(total), blockSize);
-        File_CloseChunkFile(handle);
-        return 0;
+        return Script_Refuse(program, file, fault);
     }
 
     uint8_t *text = nullptr, *entries, *code;
@@ -99,12 +108,9 @@ uint32_t Script_LoadProgram(const char *file, ScriptProgram *program, const Scri
     ok = ok && Script_ReadPart(handle, "TEXT", text, t) && Script_ReadPart(handle, "ORDR", entries, o)
          && Script_ReadPart(handle, "DATA", code, d);
     File_CloseChunkFile(handle);
-    if (!ok) {
-        Log_Error("%s: damaged script file\n", file);
-        Script_FreeProgram(program);
-        return 0;
-    }
+    if (!ok) return Script_Refuse(program, file, "a chunk is cut short (damaged script file)");
 
+    program->failureReported = 0;
     program->textLength = t;
     program->entryCount = static_cast<uint16_t>(o / 2 > 0xFFFF ? 0xFFFF : o / 2);
     program->codeWordCount = d / 2;

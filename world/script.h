@@ -35,6 +35,7 @@ struct ScriptProgram {
     const ScriptCommand *commands;  // SCRIPT_COMMAND_SLOTS slots
     uint16_t ownsMemory;            // 1 when the loader allocated the blocks
     uint32_t textLength;            // bytes of the TEXT chunk data
+    uint8_t failureReported;        // the file's fault was printed; cleared by a good load
 };
 
 struct ScriptState {

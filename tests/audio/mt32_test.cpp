@@ -105,6 +105,18 @@ TEST_F(Mt32, WithoutAnAudioDeviceTheOpenFailsAndUndoesItself) {
     MT32_Close();   // harmless
 }
 
+// A burst of sends that all fail the same way is reported once.
+TEST_F(Mt32, ARepeatedSendErrorIsReportedOnce) {
+    MT32_Close();
+    testing::internal::CaptureStderr();
+    const uint8_t sysex[] = {0xF0, 0x41, 0xF7};
+    for (int i = 0; i < 200; i++) {
+        MT32_SendShort(0x90 | (60 << 8) | (100 << 16));
+        MT32_SendSysEx(sysex, sizeof(sysex));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "mt32emu_play_msg() error -5\nmt32emu_play_sysex() error -5\n");
+}
+
 TEST_F(Mt32, OpenPlaysAStereoStreamAtTheSynthesiserRate) {
     WriteRoms();
     ASSERT_EQ(MT32_Open(), 1);

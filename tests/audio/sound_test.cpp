@@ -7,6 +7,7 @@
 #include "frame/file.h"
 #include "frame/game.h"
 #include "frame/settings.h"
+#include "tools/capture.h"
 #include "tools/disk_audio.h"
 #include "tools/temptree.h"
 #include "tools/voc.h"
@@ -73,4 +74,17 @@ TEST(SoundOnDisk, MusicByNumberIsHeard) {
     EXPECT_GT(peak(0, musicEnd), 1000);
     EXPECT_EQ(peak(musicEnd + 8000, voiceStart), 0);
     EXPECT_GT(peak(voiceStart, samples.size() / 2), 1000);
+}
+
+// A voice whose first block is cut off is named when it is loaded, once, and
+// is not kept: playing its row later says nothing more.
+TEST(SoundVoices, ADamagedVoiceIsNamedAtLoadAndNotKept) {
+    TempTree tree;
+    tree.write("data/BAD.VOC", Bytes(10, 0x1A));
+    ASSERT_TRUE(File_Init());
+    uint32_t size = 0;
+    StderrCapture err;
+    EXPECT_EQ(Sound_LoadVoiceFile("BAD.VOC", &size), nullptr);
+    EXPECT_EQ(err.text(), "Voice image of 10 bytes has no first block\nIn file 'BAD.VOC'.\n");
+    File_Uninit();
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstdlib>
 #include <string>
 
@@ -49,14 +51,25 @@ TEST(ConfigLoad, WithoutAFileWarnsAndEveryKeyTakesItsDefault) {
     EXPECT_EQ(settings.language, 4);
 }
 
-TEST(ConfigLoad, HomePathThatDoesNotFitIsSkipped) {
+// A long HOME is read as long as the system allows its paths; one longer is
+// skipped with a message, and the next candidate is read.
+TEST(ConfigLoad, LongHomePathsAreReadAndTooLongOnesSkipped) {
     TempTree tree;
     tree.write("tarmisol.ini", "[tarmisol]\nframerate=2\n");
     std::string longHome = tree.home + "/" + std::string(240, 'h');
     tree.write(longHome + "/.config/tarmisol/tarmisol.ini", "[tarmisol]\nframerate=1\n");
     setenv("HOME", longHome.c_str(), 1);
     EXPECT_TRUE(Config_Load());
+    EXPECT_EQ(Config_GetInteger("framerate", 0), 1);
+
+    std::string tooLong = tree.home;
+    while (tooLong.size() <= PATH_MAX) tooLong += "/" + std::string(200, 'h');
+    setenv("HOME", tooLong.c_str(), 1);
+    StderrCapture err;
+    EXPECT_TRUE(Config_Load());
+    EXPECT_EQ(err.text(), "HOME is too long for a path to its tarmisol.ini; that file is not looked for.\n");
     EXPECT_EQ(Config_GetInteger("framerate", 0), 2);
+    Config_Free();
 }
 
 TEST(ConfigLoad, DirectoryInPlaceOfTheFileGivesTheDefaults) {
@@ -81,6 +94,7 @@ TEST(ConfigGetString, StripsLeadingBlanksAndTellsWhetherTheKeyExists) {
     EXPECT_STREQ(value, "./data");
     EXPECT_TRUE(Config_GetString("savedir", nullptr, value, 4));   // the blanks count against the size
     EXPECT_STREQ(value, "");
+    Config_Free();   // the next test's file layer must not see this savedir
 }
 
 TEST(ConfigReadLanguage, MapsTheFiveNamesAndKeepsTheByteOtherwise) {

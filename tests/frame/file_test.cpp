@@ -1,12 +1,17 @@
 #include "frame/config.h"
 #include "frame/file.h"
+#include "frame/inputlog.h"
+#include "frame/settings.h"
+#include "gui/halloffame.h"
 #include "tools/capture.h"
+#include "tools/fulldisk.h"
 #include "tools/temptree.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 
@@ -180,7 +185,7 @@ TEST(FileRead, FailedReadsAndWritesCloseTheSlot) {
     {
         StderrCapture err;
         EXPECT_EQ(File_Write(h, buffer, 4), 0u);   // opened for reading only
-        EXPECT_EQ(err.text(), "Write error\n");
+        EXPECT_EQ(err.text(), "Write error\nFile 'shrink.bin': Bad file descriptor\n");
     }
     EXPECT_EQ(File_GetSize(h), 0u);
 
@@ -190,7 +195,7 @@ TEST(FileRead, FailedReadsAndWritesCloseTheSlot) {
     EXPECT_EQ(File_Seek(h, 10000, 0), 10000u);
     StderrCapture err;
     EXPECT_EQ(File_Read(h, buffer, 40), 0u);
-    EXPECT_EQ(err.text(), "Read error\n");
+    EXPECT_EQ(err.text(), "Read error\nFile 'shrink.bin': the end of the file came early\n");
     EXPECT_EQ(File_GetSize(h), 0u);
 }
 
@@ -285,7 +290,7 @@ TEST(FileInit, FailuresPrintTheirMessages) {
 TEST(FilePath, OverlongPathWarnsAndOpensNothing) {
     TempTree tree;
     std::string savedir = tree.path("");
-    while (savedir.size() < 900) savedir += std::string(100, 'd') + "/";   // components stay below 255
+    while (savedir.size() < FILE_PATH_SIZE - 120) savedir += std::string(100, 'd') + "/";   // components stay below 255
     tree.write("tarmisol.ini", "[tarmisol]\nsavedir=" + savedir + "\n");
     ASSERT_TRUE(Config_Load());
     ASSERT_TRUE(File_Init());
@@ -301,6 +306,8 @@ TEST(FilePath, OverlongPathWarnsAndOpensNothing) {
     EXPECT_FALSE(File_MakePath(path, FILE_DIR_PERSONAL, name.c_str(), FILE_CASE_UPPER));
     std::string cut(path);
     EXPECT_FALSE(tree.exists(cut));
+    File_Uninit();
+    Config_Free();
 }
 
 TEST(FileWhole, LoadersReadWholeFilesSafely) {
@@ -359,4 +366,95 @@ TEST(FileStream, LittleEndianStreamHelpersRoundTrip) {
     EXPECT_FALSE(File_StreamReadLE32(&v32, nullptr));
     fclose(f);
     EXPECT_FALSE(File_StreamWriteLE16(1, nullptr));
+}
+
+// Every file the player keeps, written on a full disk: the old file stays
+// whole, the failure names the file and its cause, and no temporary file is
+// left behind.
+TEST(PersonalFiles, AFullDiskKeepsEveryOldFile) {
+    const Bytes old = Bytes_Of("the old file, longer than the limit");
+    const struct {
+        const char *name;
+        std::function<bool()> write;
+    } cases[] = {
+        {"OPTIONS.CFG", [] { Settings_SaveOptions(); return true; }},
+        {"TOLM.CFG", [] {
+             Settings settings;
+             Settings_SetDefaults(&settings);
+             return Settings_Save("tolm.cfg", &settings);
+         }},
+        {"SAVEFAME.DAT", [] { return HallOfFame_Save(HallOfFameTable{}); }},
+        {"TOLM.LOG", [] {
+             Input_SetLogMode(INPUT_LOG_RECORD, "TOLM.LOG");
+             for (int i = 0; i < 20; i++) Input_RecordEvent(30);
+             Input_SetLogMode(INPUT_LOG_NONE, "TOLM.LOG");
+             return true;
+         }},
+    };
+    for (const auto &c : cases) {
+        TempTree tree;
+        const std::string path = tree.personal + "/" + c.name;
+        tree.write(path, old);
+        ASSERT_TRUE(File_Init());
+        std::string err;
+        {
+            FullDisk disk(4);
+            EXPECT_EQ(c.write(), std::string(c.name) == "OPTIONS.CFG" || std::string(c.name) == "TOLM.LOG") << c.name;
+            err = disk.text();
+        }
+        EXPECT_EQ(tree.read(path), old) << c.name;
+        EXPECT_FALSE(tree.exists(path + ".TMP")) << c.name;
+        EXPECT_NE(err.find("Write error\n"), std::string::npos) << c.name << ": " << err;
+        EXPECT_NE(err.find("': File too large\n"), std::string::npos) << c.name << ": " << err;
+        File_Uninit();
+
+        // With room on the disk the same write replaces the file.
+        ASSERT_TRUE(File_Init());
+        c.write();
+        EXPECT_NE(tree.read(path), old) << c.name;
+        File_Uninit();
+    }
+}
+
+// A write the program never finished (it was killed) leaves its temporary
+// file; the next start clears those and nothing else.
+TEST(PersonalFiles, TheNextStartClearsTemporaryFiles) {
+    TempTree tree;
+    for (const char *name : {"_SAVE003.DAT.TMP", "OPTIONS.CFG.TMP", "TOLM.LOG.TMP", "NOTES.TMP", "mine.dat.tmp", "_SAVE003.DAT"}) {
+        tree.write(tree.personal + "/" + name, "x");
+    }
+    ASSERT_TRUE(File_Init());
+    for (const char *gone : {"_SAVE003.DAT.TMP", "OPTIONS.CFG.TMP", "TOLM.LOG.TMP"}) {
+        EXPECT_FALSE(tree.exists(tree.personal + "/" + gone)) << gone;
+    }
+    for (const char *kept : {"NOTES.TMP", "mine.dat.tmp", "_SAVE003.DAT"}) EXPECT_TRUE(tree.exists(tree.personal + "/" + kept)) << kept;
+    File_Uninit();
+}
+
+// Directories as long as the system allows are used whole; a value longer
+// than a path may be is refused with a message, and nothing is created for
+// it (a cut value would name another directory).
+TEST(FileInit, LongDirectoriesAreUsedWholeOrRefused) {
+    TempTree tree;
+    std::string savedir = tree.path("long");
+    while (savedir.size() < 2000) savedir += "/" + std::string(100, 's');
+    tree.write("tarmisol.ini", "[tarmisol]\nsavedir=" + savedir + "\n");
+    ASSERT_TRUE(Config_Load());
+    ASSERT_TRUE(File_Init());
+    EXPECT_TRUE(tree.exists(savedir));
+    File_Uninit();
+
+    for (const char *key : {"savedir", "datadir"}) {
+        tree.remove("long");
+        std::string value = tree.path("long");
+        while (value.size() <= static_cast<size_t>(FILE_PATH_SIZE)) value += "/" + std::string(100, 'x');
+        tree.write("tarmisol.ini", std::string("[tarmisol]\n") + key + "=" + value + "\n");
+        ASSERT_TRUE(Config_Load());
+        StderrCapture err;
+        EXPECT_FALSE(File_Init()) << key;
+        EXPECT_EQ(err.text(), std::string("The ") + key + " value is longer than the " + std::to_string(FILE_PATH_SIZE - 1) +
+                                  " characters a path may have.\n");
+        EXPECT_FALSE(tree.exists("long")) << key;
+    }
+    Config_Free();
 }

@@ -5,6 +5,7 @@
 #include "frame/timer.h"
 #include "tools/cutscene_fixture.h"
 #include "tools/gfx_fixtures.h"
+#include "tools/scriptasm.h"
 #include "tools/stringfile.h"
 #include "tools/temptree.h"
 #include "tools/virtual_timer.h"
@@ -60,6 +61,11 @@ struct GameTree : TempTree {
         write("data/IBM.PAL", palette);
         // The game screen and a first scenario for each house to choose.
         write("data/SCREEN.CPS", Cps_Write(Bytes(64000, 0), 0));
+        // Team and structure programs of one entry that does nothing.
+        ScriptSource idle;
+        idle.entries = {0};
+        idle.code = {0x0200};
+        for (const char *name : {"data/TEAM.EMC", "data/BUILD.EMC"}) write(name, ScriptFile_Build(idle));
         for (uint8_t house = 0; house < 3; house++) {
             write(std::string("data/SCEN") + House_FileLetter(house) + "001.INI",
                   std::string("[") + g_houseTypeInfo[house].name + "]\r\nBrain=Human\r\n");
@@ -158,6 +164,7 @@ ProgramRun RunProgram(const GameTree &dir, const std::vector<ScriptedEvent> &eve
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
+    s_probe = nullptr;   // each run sets its own
     ProgramRun run;
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     run.out = dir.text("stdout");
@@ -188,7 +195,7 @@ TEST(GameStartUp, FailuresEndWithStatusOne)
         dir.mkdir(dir.personalFile("tolm.cfg"));
         ProgramRun run = RunProgram(dir, {});
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "Error writing to tolm.cfg file.\n");
+        EXPECT_EQ(run.err, "Write error\nFile 'tolm.cfg': Is a directory\nError writing to tolm.cfg file.\n");
     }
     {
         GameTree dir;
@@ -220,6 +227,15 @@ TEST(GameStartUp, ClosingTheWindowEndsWithStatusZero)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
+}
+
+TEST(GameStartUp, AShortPaletteIsNamed)
+{
+    GameTree dir;
+    dir.write("data/IBM.PAL", Bytes{});
+    ProgramRun run = RunProgram(dir, {{3, ScriptedEventKind::Quit, 0, 0, 0, 0, 0}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "Palette of 0 bytes holds fewer than 256 colours\nIn file 'IBM.PAL'.\n");
 }
 
 TEST(GameMenu, ExitItemEndsWithTheFarewellLine)
@@ -307,8 +323,8 @@ TEST(GameStartUp, DisplayKeysAndDefaults)
         {"framerate=30\r\ntolm2_enhanced=0\r\n", "factor 2 filter 0 interval 33333 enhanced 0", ""},
         {"framerate=0\r\n", "factor 2 filter 0 interval 16666", "unrecognized framerate value '0'\n"},
     };
-    s_probe = PrintState;
     for (const Case &c : cases) {
+        s_probe = PrintState;
         GameTree dir(true, c.keys);
         ProgramRun run = RunProgram(dir, {});
         EXPECT_EQ(run.status, STATUS_PROBE) << c.keys;

@@ -229,8 +229,12 @@ TEST_F(Dialogs, AFailedSaveKeepsTheWindowOpenAndTheOldSlot)
     Press(InputScript_Key('['));
     Type("x");
     Press(ENTER);
+    tick += 40;   // the box takes no key in its first half second
+    Press(ESC);   // closes the message box that tells of the failure
+    const uint32_t boxClosed = tick;
     Press(ESC);   // the list is still there after the failure
     EXPECT_FALSE(Dialog_SavegameWindow(1));
+    EXPECT_GE(InputScript_Ticks(), boxClosed + 12) << "the first Escape went to the message box";
     EXPECT_EQ(files->tree.read(Personal("_save000.dat")), before);
 }
 

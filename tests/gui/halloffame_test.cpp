@@ -21,7 +21,12 @@
 #include "tools/fame_writer.h"
 #include "tools/temptree.h"
 
+#include "tools/capture.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <vector>
@@ -113,7 +118,7 @@ TEST(HallOfFameFile, SavedTableReadsBack) {
     ASSERT_TRUE(File_Init());
     HallOfFameTable t = TableOf({700, 25});
     ASSERT_TRUE(HallOfFame_Save(t));
-    EXPECT_FALSE(tree.exists(tree.personal + "/SAVEFAME.TMP"));
+    EXPECT_FALSE(tree.exists(tree.personal + "/SAVEFAME.DAT.TMP"));
     Bytes onDisk = tree.read(tree.personal + "/SAVEFAME.DAT");
     ASSERT_EQ(onDisk.size(), 128u);
     HallOfFameTable back;
@@ -354,6 +359,22 @@ TEST_F(HallOfFameScreen, ANewScoreCreatesTheFile) {
     ASSERT_TRUE(HallOfFame_Load(&t));
     EXPECT_EQ(HallOfFame_Count(t), 1);
     EXPECT_STREQ(t.entries[0].name, "z");
+}
+
+// A table that is there but cannot be had (here a link to a drive that is
+// gone) is left as it stands: a new score does not start an empty one over it.
+TEST_F(HallOfFameScreen, AnUnreadableTableIsNeverReplacedByAnEmptyOne) {
+    ASSERT_EQ(symlink("/nonexistent-drive/fame.dat", Personal().c_str()), 0);
+    Type("z");
+    Press(KEY_ENTER);
+    Press(InputScript_Key('C'));
+    StderrCapture err;
+    HallOfFame_Present(40);
+    EXPECT_EQ(err.text(), "SAVEFAME.DAT cannot be read; the hall of fame is left as it is.\n");
+    struct stat st;
+    ASSERT_EQ(lstat(Personal().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays";
+    EXPECT_FALSE(files->tree.exists(Personal() + ".TMP"));
 }
 
 TEST_F(HallOfFameScreen, EraseAsksFirst) {

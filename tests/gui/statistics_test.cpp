@@ -125,7 +125,7 @@ struct StatsScreen : testing::Test {
     void TearDown() override { delete files; }
     // The hall of fame cannot write its table and so ends at once, leaving
     // the statistics on the display.
-    void BlockTheTable() const { files->tree.mkdir(files->tree.personal + "/SAVEFAME.TMP"); }
+    void BlockTheTable() const { files->tree.mkdir(files->tree.personal + "/SAVEFAME.DAT.TMP"); }
     static void Press(uint32_t tick, uint16_t key) {
         InputScript_Press(tick, key);
     }

@@ -442,3 +442,17 @@ TEST_F(Animations, AWorkAreaTooSmallForPackedAndUnpackedAtOnceStaysInside) {
         }
     }
 }
+
+// A damaged frame is named once for the animation, however often it is shown.
+TEST_F(Animations, ADamagedFrameIsNamedOnceForTheAnimation) {
+    Bytes file = Wsa_Write(TenFrames());
+    file[Entry(file, 3) - 1] = 0x81;   // delta 2 asks for one more literal instead of ending
+    Put("TEN.WSA", file);
+    WSAObject *wsa = WSA_Open("TEN.WSA", nullptr, 0, WSA_SIZE_FULL, true);
+    ASSERT_NE(wsa, nullptr);
+    StderrCapture err;
+    for (uint16_t frame : {2, 9, 2, 9, 2}) WSA_ShowFrame(wsa, frame, 0, 0, 0);
+    const std::string text = err.text();
+    EXPECT_EQ(text, "LZ literals run past the end of the stream\nIn file 'TEN.WSA'.\n");
+    WSA_Close(wsa);
+}

@@ -312,3 +312,17 @@ TEST_F(DriverLayer, MusicAndEffectsShareOneImage)
     Driver_AttachMusicFile(nullptr);
     EXPECT_EQ(music->contents, nullptr);
 }
+
+// A music file that holds no sequence is named when it is read; a good one
+// says nothing.
+TEST_F(DriverLayer, AMusicFileWithoutASequenceIsNamedWhenRead)
+{
+    tree.write("data/SONG.XMI", MusicFile());
+    tree.write("data/BAD.XMI", Bytes{'F', 'O', 'R', 'M', 0, 0, 0, 4, 'X', 'D', 'I', 'R'});
+    Open();
+    testing::internal::CaptureStderr();
+    Driver_AttachMusicFile("SONG");
+    Driver_AttachMusicFile("BAD");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Music file of 12 bytes holds no \"XMID\" sequence with its \"EVNT\" chunk\nIn file 'BAD.XMI'.\n");
+}

@@ -43,6 +43,11 @@ uint8_t Dsp_Open()
     return g_fake.dspOpens ? 1 : 0;
 }
 
+bool Dsp_CheckVoc(const uint8_t *, size_t)
+{
+    return true;
+}
+
 void Dsp_PlayVoc(const uint8_t *image, size_t size)
 {
     g_fake.calls.push_back("Dsp_PlayVoc");

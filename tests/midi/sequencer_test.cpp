@@ -379,6 +379,12 @@ TEST_F(Sequencer, EndlessStreamsReturnFromTheTick)
     Tick(10);
     EXPECT_EQ(MPU_GetSequenceState(open), MPU_STATE_ENDED);
     EXPECT_EQ(MPU_GetSequenceState(spin), MPU_STATE_PLAYING);
+    // The loop sends one program change per pass: a tick stays well inside
+    // what the synthesiser's queue holds.
+    const size_t before = g_fake.shorts.size();
+    Tick();
+    EXPECT_GT(g_fake.shorts.size() - before, 0u);
+    EXPECT_LE(g_fake.shorts.size() - before, 64u);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     Bytes truncatedNumber = Xmi_Sequence(XmiEvents().raw({0x90, 60, 100, 0x81}));
     const int16_t cut = Bind(truncatedNumber, 0, 2);

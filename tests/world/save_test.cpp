@@ -262,19 +262,48 @@ TEST_F(SaveGame, UnknownChunksAreNamedAndSkipped)
     EXPECT_EQ(Digest(), plain);
 }
 
-TEST_F(SaveGame, WithoutTarmADeviatedUnitServesHouseTwo)
+// Each chunk of the world is needed: without one (or with its tag damaged) the
+// load would go on with every unit, structure or team gone.
+TEST_F(SaveGame, AFileLackingAPartOfTheWorldIsRefused)
 {
     Bytes file = SaveFixture_Save("_save000.dat", "busy");
-    ASSERT_TRUE(Load(SaveFixture_Rebuild(file, {"NAME", "INFO", "PLYR", "UNIT", "BLDG", "MAP ", "TEAM"})));
-    int deviated = 0;
-    for (uint16_t i = 0; i < g_unitCount; i++) {
-        const Unit *u = g_unitList[i];
-        if (u->deviation == 0) continue;
-        deviated++;
-        EXPECT_EQ(u->deviatedHouse, HOUSE_VINTA);
-        EXPECT_EQ(u->fireDelay, 300 & 0xFF);
+    const char *all[] = {"PLYR", "UNIT", "BLDG", "MAP ", "TEAM", "TARM"};
+    const uint64_t before = Digest();
+    for (const char *lacking : all) {
+        ChunkWriter dropped("FORM", "SCEN");
+        ChunkWriter damaged("FORM", "SCEN");
+        for (const SaveChunk &c : SaveFixture_Chunks(file)) {
+            std::string tag = c.tag;
+            if (tag != lacking) dropped.chunk(tag, c.data);
+            if (tag == lacking) tag[3] = static_cast<char>(tag[3] + 1);   // BLDG reads BLDH
+            damaged.chunk(tag, c.data);
+        }
+        for (const Bytes &bad : {dropped.build(), damaged.build()}) {
+            std::string err;
+            EXPECT_FALSE(Load(bad, &err)) << lacking;
+            EXPECT_NE(err.find(std::string("Saved game: no \"") + lacking + "\" chunk.\n" + kLoadError), std::string::npos)
+                << err;
+            EXPECT_EQ(Digest(), before) << lacking;
+        }
     }
-    EXPECT_EQ(deviated, 1);
+}
+
+// Only the current version and the older layout's are read; any other
+// version word is refused, not taken for the older layout.
+TEST_F(SaveGame, UnknownVersionWordsAreRefused)
+{
+    g_gameMode = 1;
+    Bytes file = SaveFixture_Save("_save000.dat", "busy");
+    const uint64_t before = Digest();
+    for (uint16_t version : {0x0000, 0x0001, 0x0190, 0x0280, 0x0291, 0x0300, 0x9002, 0xFFFF}) {
+        Bytes bad = file;
+        ASSERT_TRUE(SaveFixture_Patch(&bad, "INFO", 0, 2, version));
+        std::string err;
+        EXPECT_FALSE(Load(bad, &err)) << std::hex << version;
+        EXPECT_NE(err.find("is not one this program reads.\n"), std::string::npos) << err;
+        EXPECT_EQ(g_gameMode, 1u) << "no scenario restarts";
+        EXPECT_EQ(Digest(), before) << std::hex << version;
+    }
 }
 
 TEST_F(SaveGame, TheOlderLayoutRestartsItsScenario)
@@ -533,8 +562,9 @@ TEST_F(SaveGame, AFailedSaveLeavesTheOldSlot)
         const char *slot;
         const char *message;
     };
-    for (const Case &c : {Case{"_save000.dat", "Failed to open file '_save000.dat' for writing.\n"},
-                          Case{"_save001.dat", "Error while writing savegame.\n"}}) {
+    for (const Case &c : {Case{"_save000.dat", "Unable to open file '_save000.dat'.\nFile '_save000.dat': Is a directory\n"
+                                               "Failed to open file '_save000.dat' for writing.\n"},
+                          Case{"_save001.dat", "Write error\nFile '_save001.dat': Is a directory\nError while writing savegame.\n"}}) {
         StderrCapture capture;
         EXPECT_FALSE(Save_GameFile(c.slot, "new")) << c.slot;
         EXPECT_EQ(capture.text(), c.message);

@@ -4,7 +4,10 @@
 #include "frame/timer.h"
 #include "gui/tiles.h"
 #include "gui/viewport.h"
+#include "frame/file.h"
+#include "tools/capture.h"
 #include "tools/scenario_writer.h"
+#include "tools/temptree.h"
 #include "tools/world_fixture.h"
 #include "world/house.h"
 #include "world/map.h"
@@ -196,8 +199,24 @@ TEST(ScenarioRead, NoHumanHouseFails) {
     ScenarioWriter w;
     w.Section("Brevanoth").Line("Brain", "CPU");
     w.Section("UNITS").Line("ID000", "Brevanoth,Quad,256,1300,0,Guard");
-    EXPECT_FALSE(Scenario_ReadText(w.text.c_str()));
+    g_scenarioId = 1;
+    {
+        StderrCapture err;
+        EXPECT_FALSE(Scenario_ReadText(w.text.c_str()));
+        EXPECT_EQ(err.text(), "Scenario 1 names no human house\n");
+    }
     EXPECT_EQ(UnitCount(), 0);
+
+    // Read from its file, the scenario is named.
+    TempTree tree;
+    const std::string name = std::string("SCEN") + House_FileLetter(0) + "001.INI";
+    tree.write("data/" + name, w.text);
+    ASSERT_TRUE(File_Init());
+    ResetForScenario();
+    StderrCapture err;
+    EXPECT_FALSE(Scenario_ReadIni(1, 0));
+    EXPECT_EQ(err.text(), "Scenario 1 names no human house\nIn file '" + name + "'.\n");
+    File_Uninit();
 }
 
 TEST(ScenarioRead, HostileLinesAreSkipped) {

@@ -2,6 +2,7 @@
 #include "gui/gfx.h"
 #include "gui/tiles.h"
 #include "tools/gfx_fixtures.h"
+#include "tools/capture.h"
 #include "tools/chunk.h"
 #include "tools/scriptasm.h"
 #include "tools/temptree.h"
@@ -133,28 +134,37 @@ TEST(ScriptLoad, BlockTooSmallIsRefusedWithoutWritingPastIt) {
     for (uint8_t b : block) EXPECT_EQ(b, 0xA5);
 }
 
-TEST(ScriptLoad, BrokenFilesGiveAnEmptyProgram) {
+// Each fault is named with the file once; reloading the same file into the
+// same program (the unit program comes back with every tile-set reload) says
+// nothing more.
+TEST(ScriptLoad, BrokenFilesGiveAnEmptyProgramAndNameTheFileOnce) {
+    const char *noOrdr = "Script file TEST.EMC: no \"ORDR\" chunk (the entry table), or an empty one\n";
+    const char *noData = "Script file TEST.EMC: no \"DATA\" chunk (the code), or an empty one\n";
     struct Case {
         const char *what;
         ScriptFileOptions options;
+        const char *message;
     };
     std::vector<Case> cases(6);
-    cases[0] = {"no ORDR", {}};
+    cases[0] = {"no ORDR", {}, noOrdr};
     cases[0].options.noOrdr = true;
-    cases[1] = {"empty ORDR", {}};
+    cases[1] = {"empty ORDR", {}, noOrdr};
     cases[1].options.emptyOrdr = true;
-    cases[2] = {"no DATA", {}};
+    cases[2] = {"no DATA", {}, noData};
     cases[2].options.noData = true;
-    cases[3] = {"empty DATA", {}};
+    cases[3] = {"empty DATA", {}, noData};
     cases[3].options.emptyData = true;
-    cases[4] = {"not FORM", {}};
+    cases[4] = {"not FORM", {}, "Script file TEST.EMC: not a \"FORM\" chunk file\n"};
     cases[4].options.notForm = true;
-    cases[5] = {"reversed, no DATA", {}};
+    cases[5] = {"reversed, no DATA", {}, noData};
     cases[5].options.noData = cases[5].options.reversed = true;
     for (const Case &c : cases) {
+        StderrCapture err;
         LoadedFile f(ScriptFile_Build(SmallProgram(), c.options));
         EXPECT_EQ(f.result, 0u) << c.what;
         ExpectEmpty(f.program);
+        EXPECT_EQ(Script_LoadProgram("TEST.EMC", &f.program, s_noCommands), 0u);
+        EXPECT_EQ(err.text(), c.message) << c.what;
     }
 }
 
@@ -162,7 +172,11 @@ TEST(ScriptLoad, MissingFileAndMissingTextChunk) {
     TempTree tree;
     ASSERT_TRUE(File_Init());
     ScriptProgram p{};
-    EXPECT_EQ(Script_LoadProgram("NONE.EMC", &p, s_noCommands), 0u);
+    {
+        StderrCapture err;
+        EXPECT_EQ(Script_LoadProgram("NONE.EMC", &p, s_noCommands), 0u);
+        EXPECT_EQ(err.text(), "Script file NONE.EMC: the file is missing\n");
+    }
     ExpectEmpty(p);
     EXPECT_EQ(Script_LoadProgram(nullptr, &p, s_noCommands), 0u);
     EXPECT_EQ(Script_LoadProgram("NONE.EMC", nullptr, s_noCommands), 0u);

@@ -1,0 +1,62 @@
+// A damaged data file is named by the reader's failure, once per load: the
+// reader's own message, then "In file 'NAME'." from the same printer. (The
+// voices' case is with the sound tests, the scenario's and the scripts' with
+// the world's.)
+#include "frame/file.h"
+#include "frame/log.h"
+#include "frame/settings.h"
+#include "frame/strings.h"
+#include "gui/sprites.h"
+#include "tools/capture.h"
+#include "tools/temptree.h"
+#include "tools/test_screens.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+TEST(DamagedFiles, EachReaderNamesTheFileOnce) {
+    ASSERT_TRUE(TestScreens_Init());
+    g_settings.language = LANGUAGE_ENGLISH;
+    const struct {
+        const char *name;
+        Bytes file;
+        std::function<void()> read;
+        const char *message;
+    } cases[] = {
+        // The header's length leaves no room for its palette.
+        {"BAD.CPS", Bytes{8, 0, 4, 0, 0, 0xFA, 0, 0, 0, 3}, [] { Sprites_ReadPicture("BAD.CPS", 1, nullptr); },
+         "Picture header is damaged\n"},
+        {"BAD.ENG", Bytes{}, [] { String_Load("BAD", false, 0, -1); }, "String file of 0 bytes holds no offset table.\n"},
+    };
+    for (const auto &c : cases) {
+        TempTree tree;
+        tree.write(std::string("data/") + c.name, c.file);
+        ASSERT_TRUE(File_Init());
+        StderrCapture err;
+        c.read();
+        EXPECT_EQ(err.text(), std::string(c.message) + "In file '" + c.name + "'.\n") << c.name;
+        File_Uninit();
+    }
+    String_Uninit();
+}
+
+// The name is added once however many messages a load gives, and a nested
+// load names its own file.
+TEST(DamagedFiles, TheNameFollowsTheFirstMessageOfEachLoad) {
+    StderrCapture err;
+    {
+        LogSource outer("OUTER.DAT");
+        Log_Warning("first\n");
+        {
+            LogSource inner("INNER.DAT");
+            Log_Error("inner\n");
+            Log_Error("again\n");
+        }
+        Log_Warning("second\n");
+    }
+    Log_Warning("outside\n");
+    EXPECT_EQ(err.text(), "first\nIn file 'OUTER.DAT'.\ninner\nIn file 'INNER.DAT'.\nagain\nsecond\noutside\n");
+}
