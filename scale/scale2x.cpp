@@ -2,105 +2,255 @@
 
 #include <cstdlib>
 
-// Every output row is made in one left-to-right pass over the three source
-// rows. The first and last pixels of a row repeat their own column in place
-// of the missing neighbour; all others use both neighbours unchanged.
-template <class Pixel>
-static inline void WalkRow(uint32_t width, Pixel pixel)
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// ---- The rules of one source pixel ----
+
+// The neighbourhood of E and the four edge tests every output pixel of the
+// family starts from: `db` is "B differs from H, D from F, and D equals B",
+// and likewise `bf`, `dh`, `hf` for the other three corners. Written without
+// branches: noise in the picture defeats prediction.
+template <class T>
+struct Around {
+    T A, B, C, D, E, F, G, H, I;
+    bool db, bf, dh, hf;
+};
+
+template <class T>
+[[gnu::always_inline]] static inline Around<T> At(const T *a, const T *e, const T *g, uint32_t l, uint32_t x, uint32_t r)
+{
+    Around<T> n{a[l], a[x], a[r], e[l], e[x], e[r], g[l], g[x], g[r], false, false, false, false};
+    bool edge = (n.B != n.H) & (n.D != n.F);
+    n.db = edge & (n.D == n.B);
+    n.bf = edge & (n.B == n.F);
+    n.dh = edge & (n.D == n.H);
+    n.hf = edge & (n.H == n.F);
+    return n;
+}
+
+// The block's pixels in reading order of the 3 x 3 block; the Scale2x block
+// is its corners (E0 E2 / E6 E8) and the middle rows of the 2-wide variants
+// are E3 and E5.
+template <class T> static inline T E0(const Around<T> &n) { return n.db ? n.D : n.E; }
+template <class T> static inline T E2(const Around<T> &n) { return n.bf ? n.F : n.E; }
+template <class T> static inline T E6(const Around<T> &n) { return n.dh ? n.D : n.E; }
+template <class T> static inline T E8(const Around<T> &n) { return n.hf ? n.F : n.E; }
+template <class T> static inline T E1(const Around<T> &n) { return ((n.db & (n.E != n.C)) | (n.bf & (n.E != n.A))) ? n.B : n.E; }
+template <class T> static inline T E3(const Around<T> &n) { return ((n.db & (n.E != n.G)) | (n.dh & (n.E != n.A))) ? n.D : n.E; }
+template <class T> static inline T E5(const Around<T> &n) { return ((n.bf & (n.E != n.I)) | (n.hf & (n.E != n.C))) ? n.F : n.E; }
+template <class T> static inline T E7(const Around<T> &n) { return ((n.dh & (n.E != n.I)) | (n.hf & (n.E != n.G))) ? n.H : n.E; }
+
+// One block's output rows, written at column x of the rows in `d`: Rows 2,
+// 3 or 4 rows of Wide 2 or 3 pixels (Scale2x, the 2-wide variants, Scale3x).
+template <int Wide, int Rows, class T>
+[[gnu::always_inline]] static inline void PutBlock(T *const *d, const Around<T> &n, uint32_t x)
+{
+    if constexpr (Wide == 3) {
+        T *o0 = d[0] + 3 * x, *o1 = d[1] + 3 * x, *o2 = d[2] + 3 * x;
+        o0[0] = E0(n), o0[1] = E1(n), o0[2] = E2(n);
+        o1[0] = E3(n), o1[1] = n.E, o1[2] = E5(n);
+        o2[0] = E6(n), o2[1] = E7(n), o2[2] = E8(n);
+    } else {
+        d[0][2 * x] = E0(n), d[0][2 * x + 1] = E2(n);
+        for (int m = 1; m + 1 < Rows; m++) d[m][2 * x] = E3(n), d[m][2 * x + 1] = E5(n);
+        d[Rows - 1][2 * x] = E6(n), d[Rows - 1][2 * x + 1] = E8(n);
+    }
+}
+
+// The plain worker, the same on every machine: all the block's rows in one
+// left-to-right walk over the three source rows, columns [from, width). The
+// first and last pixels of a row repeat their own column in place of the
+// missing neighbour; all others use both neighbours unchanged.
+template <int Wide, int Rows, class T>
+static void PlainRows(T *const *d, const T *a, const T *e, const T *g, uint32_t width, uint32_t from)
 {
     if (width == 0) return;
     if (width == 1) {
-        pixel(0, 0, 0);
+        PutBlock<Wide, Rows>(d, At(a, e, g, 0, 0, 0), 0);
         return;
     }
-    pixel(0, 0, 1);
-    for (uint32_t x = 1; x + 1 < width; x++) pixel(x - 1, x, x + 1);
-    pixel(width - 2, width - 1, width - 1);
+    if (from == 0) PutBlock<Wide, Rows>(d, At(a, e, g, 0, 0, 1), 0), from = 1;
+    for (uint32_t x = from; x + 1 < width; x++) PutBlock<Wide, Rows>(d, At(a, e, g, x - 1, x, x + 1), x);
+    PutBlock<Wide, Rows>(d, At(a, e, g, width - 2, width - 1, width - 1), width - 1);
 }
 
-// Top row of the Scale2x block (E0 E1); with `b` and `h` exchanged it is the
-// bottom row (E2 E3).
+// ---- The vector worker (x86-64) ----
+
+#if defined(__SSE2__)
 template <class T>
-static void Row2Edge(T *d, const T *b, const T *e, const T *h, uint32_t width)
-{
-    WalkRow(width, [&](uint32_t l, uint32_t x, uint32_t r) {
-        T B = b[x], D = e[l], E = e[x], F = e[r], H = h[x];
-        // Written without branches: noise in the picture defeats prediction.
-        bool edge = (B != H) & (D != F);
-        d[2 * x] = (edge & (D == B)) ? D : E;
-        d[2 * x + 1] = (edge & (B == F)) ? F : E;
-    });
-}
+struct Sse2;
+template <>
+struct Sse2<uint8_t> {
+    static __m128i Eq(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
+    static __m128i Lo(__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); }
+    static __m128i Hi(__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); }
+};
+template <>
+struct Sse2<uint16_t> {
+    static __m128i Eq(__m128i a, __m128i b) { return _mm_cmpeq_epi16(a, b); }
+    static __m128i Lo(__m128i a, __m128i b) { return _mm_unpacklo_epi16(a, b); }
+    static __m128i Hi(__m128i a, __m128i b) { return _mm_unpackhi_epi16(a, b); }
+};
+template <>
+struct Sse2<uint32_t> {
+    static __m128i Eq(__m128i a, __m128i b) { return _mm_cmpeq_epi32(a, b); }
+    static __m128i Lo(__m128i a, __m128i b) { return _mm_unpacklo_epi32(a, b); }
+    static __m128i Hi(__m128i a, __m128i b) { return _mm_unpackhi_epi32(a, b); }
+};
 
-// Top row of the Scale3x block (E0 E1 E2); with the rows above and below
-// exchanged it is the bottom row (E6 E7 E8).
+static inline __m128i Load(const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); }
+static inline void Store(void *p, __m128i v) { _mm_storeu_si128(static_cast<__m128i *>(p), v); }
+// m ? x : e, lane by lane (m all ones or all zeros).
+static inline __m128i Pick(__m128i m, __m128i x, __m128i e) { return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, e)); }
+
+// The rules of Around over one register of pixels: every lane is a mask.
+struct AroundRun {
+    __m128i A, B, C, D, E, F, G, H, I;
+    __m128i db, bf, dh, hf;
+};
+
 template <class T>
-static void Row3Edge(T *d, const T *a, const T *e, const T *g, uint32_t width)
+[[gnu::always_inline]] static inline AroundRun RunAt(const T *a, const T *e, const T *g, uint32_t x)
 {
-    WalkRow(width, [&](uint32_t l, uint32_t x, uint32_t r) {
-        T A = a[l], B = a[x], C = a[r], D = e[l], E = e[x], F = e[r], H = g[x];
-        T *o = d + 3 * x;
-        if (B != H && D != F) {
-            o[0] = D == B ? D : E;
-            o[1] = ((D == B && E != C) || (B == F && E != A)) ? B : E;
-            o[2] = B == F ? F : E;
-        } else {
-            o[0] = E;
-            o[1] = E;
-            o[2] = E;
-        }
-    });
+    using V = Sse2<T>;
+    AroundRun n;
+    n.A = Load(a + x - 1), n.B = Load(a + x), n.C = Load(a + x + 1);
+    n.D = Load(e + x - 1), n.E = Load(e + x), n.F = Load(e + x + 1);
+    n.G = Load(g + x - 1), n.H = Load(g + x), n.I = Load(g + x + 1);
+    // Both pairs equal, or either: the edge holds when neither pair is equal.
+    __m128i flat = _mm_or_si128(V::Eq(n.B, n.H), V::Eq(n.D, n.F));
+    n.db = _mm_andnot_si128(flat, V::Eq(n.D, n.B));
+    n.bf = _mm_andnot_si128(flat, V::Eq(n.B, n.F));
+    n.dh = _mm_andnot_si128(flat, V::Eq(n.D, n.H));
+    n.hf = _mm_andnot_si128(flat, V::Eq(n.H, n.F));
+    return n;
 }
 
-// Middle row of Scale3x (N = 3); its outer pixels alone (N = 2) are the
-// middle rows of the 2-wide variants.
-template <int N, class T>
-static void RowMiddle(T *d, const T *a, const T *e, const T *g, uint32_t width)
+// The lanes of `mask` where q differs from e.
+template <class T>
+static inline __m128i Unless(__m128i mask, __m128i e, __m128i q)
 {
-    WalkRow(width, [&](uint32_t l, uint32_t x, uint32_t r) {
-        T A = a[l], B = a[x], C = a[r], D = e[l], E = e[x], F = e[r], G = g[l], H = g[x], I = g[r];
-        T *o = d + N * x;
-        if (B != H && D != F) {
-            o[0] = ((D == B && E != G) || (D == H && E != A)) ? D : E;
-            o[N - 1] = ((B == F && E != I) || (H == F && E != C)) ? F : E;
-        } else {
-            o[0] = E;
-            o[N - 1] = E;
+    return _mm_andnot_si128(Sse2<T>::Eq(e, q), mask);
+}
+
+// Two outputs per source pixel, interleaved: p0 q0 p1 q1 ...
+template <class T>
+static inline void Put2(T *out, __m128i p, __m128i q)
+{
+    Store(out, Sse2<T>::Lo(p, q));
+    Store(out + 16 / sizeof(T), Sse2<T>::Hi(p, q));
+}
+
+// Three outputs per 32-bit source pixel: p0 q0 r0 p1 q1 r1 ...
+static inline void Put3(uint32_t *out, __m128i p, __m128i q, __m128i r)
+{
+    __m128 pq0 = _mm_castsi128_ps(_mm_unpacklo_epi32(p, q)), pq1 = _mm_castsi128_ps(_mm_unpackhi_epi32(p, q));
+    __m128 rp0 = _mm_castsi128_ps(_mm_unpacklo_epi32(r, p)), rp1 = _mm_castsi128_ps(_mm_unpackhi_epi32(r, p));
+    __m128 qr0 = _mm_castsi128_ps(_mm_unpacklo_epi32(q, r)), qr1 = _mm_castsi128_ps(_mm_unpackhi_epi32(q, r));
+    Store(out, _mm_castps_si128(_mm_shuffle_ps(pq0, rp0, _MM_SHUFFLE(3, 0, 1, 0))));
+    Store(out + 4, _mm_castps_si128(_mm_shuffle_ps(qr0, pq1, _MM_SHUFFLE(1, 0, 3, 2))));
+    Store(out + 8, _mm_castps_si128(_mm_shuffle_ps(rp1, qr1, _MM_SHUFFLE(3, 2, 3, 0))));
+}
+
+// The plain worker's output, a register of pixels at a time between the
+// first and the last column; the columns the registers do not reach are
+// left to the plain worker. Scale3x is vectorised for 32-bit pixels only.
+template <int Wide, int Rows, class T>
+static void VectorRows(T *const *d, const T *a, const T *e, const T *g, uint32_t width)
+{
+    constexpr uint32_t lanes = 16 / sizeof(T);
+    if constexpr (Wide == 3 && sizeof(T) != 4) {
+        PlainRows<Wide, Rows>(d, a, e, g, width, 0);
+    } else {
+        if (width < lanes + 2) {
+            PlainRows<Wide, Rows>(d, a, e, g, width, 0);
+            return;
         }
-        if constexpr (N == 3) o[1] = E;
-    });
+        PutBlock<Wide, Rows>(d, At(a, e, g, 0, 0, 1), 0);
+        uint32_t x = 1;
+        for (; x + lanes < width; x += lanes) {
+            AroundRun n = RunAt(a, e, g, x);
+            __m128i e0 = Pick(n.db, n.D, n.E), e2 = Pick(n.bf, n.F, n.E);
+            __m128i e6 = Pick(n.dh, n.D, n.E), e8 = Pick(n.hf, n.F, n.E);
+            if constexpr (Wide == 3) {
+                __m128i e1 = Pick(_mm_or_si128(Unless<T>(n.db, n.E, n.C), Unless<T>(n.bf, n.E, n.A)), n.B, n.E);
+                __m128i e3 = Pick(_mm_or_si128(Unless<T>(n.db, n.E, n.G), Unless<T>(n.dh, n.E, n.A)), n.D, n.E);
+                __m128i e5 = Pick(_mm_or_si128(Unless<T>(n.bf, n.E, n.I), Unless<T>(n.hf, n.E, n.C)), n.F, n.E);
+                __m128i e7 = Pick(_mm_or_si128(Unless<T>(n.dh, n.E, n.I), Unless<T>(n.hf, n.E, n.G)), n.H, n.E);
+                Put3(d[0] + 3 * x, e0, e1, e2);
+                Put3(d[1] + 3 * x, e3, n.E, e5);
+                Put3(d[2] + 3 * x, e6, e7, e8);
+            } else {
+                Put2(d[0] + 2 * x, e0, e2);
+                if constexpr (Rows > 2) {
+                    __m128i e3 = Pick(_mm_or_si128(Unless<T>(n.db, n.E, n.G), Unless<T>(n.dh, n.E, n.A)), n.D, n.E);
+                    __m128i e5 = Pick(_mm_or_si128(Unless<T>(n.bf, n.E, n.I), Unless<T>(n.hf, n.E, n.C)), n.F, n.E);
+                    for (int m = 1; m + 1 < Rows; m++) Put2(d[m] + 2 * x, e3, e5);
+                }
+                Put2(d[Rows - 1] + 2 * x, e6, e8);
+            }
+        }
+        PlainRows<Wide, Rows>(d, a, e, g, width, x);
+    }
+}
+static constexpr int32_t s_bestPath = SCALE_PATH_SSE2;
+#else
+static constexpr int32_t s_bestPath = SCALE_PATH_PLAIN;
+#endif
+
+static int32_t s_path = s_bestPath;
+
+int32_t Scale_SetPath(int32_t path)
+{
+    s_path = path < SCALE_PATH_PLAIN ? SCALE_PATH_PLAIN : path > s_bestPath ? s_bestPath : path;
+    return s_path;
+}
+
+int32_t Scale_BestPath()
+{
+    return s_bestPath;
+}
+
+template <int Wide, int Rows, class T>
+static void Worker(T *const *d, const T *a, const T *e, const T *g, uint32_t width)
+{
+#if defined(__SSE2__)
+    if (s_path == SCALE_PATH_SSE2) {
+        VectorRows<Wide, Rows>(d, a, e, g, width);
+        return;
+    }
+#endif
+    PlainRows<Wide, Rows>(d, a, e, g, width, 0);
 }
 
 template <class T>
 static void Row2x2(T *d0, T *d1, const T *a, const T *e, const T *g, uint32_t width)
 {
-    Row2Edge(d0, a, e, g, width);
-    Row2Edge(d1, g, e, a, width);
+    T *d[] = {d0, d1};
+    Worker<2, 2>(d, a, e, g, width);
 }
 
 template <class T>
 static void Row2x3(T *d0, T *d1, T *d2, const T *a, const T *e, const T *g, uint32_t width)
 {
-    Row2Edge(d0, a, e, g, width);
-    RowMiddle<2>(d1, a, e, g, width);
-    Row2Edge(d2, g, e, a, width);
+    T *d[] = {d0, d1, d2};
+    Worker<2, 3>(d, a, e, g, width);
 }
 
 template <class T>
 static void Row2x4(T *d0, T *d1, T *d2, T *d3, const T *a, const T *e, const T *g, uint32_t width)
 {
-    Row2Edge(d0, a, e, g, width);
-    RowMiddle<2>(d1, a, e, g, width);
-    RowMiddle<2>(d2, a, e, g, width);
-    Row2Edge(d3, g, e, a, width);
+    T *d[] = {d0, d1, d2, d3};
+    Worker<2, 4>(d, a, e, g, width);
 }
 
 template <class T>
 static void Row3x3(T *d0, T *d1, T *d2, const T *a, const T *e, const T *g, uint32_t width)
 {
-    Row3Edge(d0, a, e, g, width);
-    RowMiddle<3>(d1, a, e, g, width);
-    Row3Edge(d2, g, e, a, width);
+    T *d[] = {d0, d1, d2};
+    Worker<3, 3>(d, a, e, g, width);
 }
 
 #define SCALE_WORKERS(bits)                                                                                        \
