@@ -115,9 +115,7 @@ static void Filter(const uint8_t *src, int32_t srcPitch, void *dst, int32_t dstP
 {
     static constexpr std::array<HqBlock, 256> blocks = MakeBlocks<N, Table, Cells>(std::make_index_sequence<256>{});
     if (height <= 0 || width <= 0) return;
-    static_assert(sizeof(HqColours) < 70000, "kept on the stack");
-    HqColours colours;
-    Scale_HqPrepareColours(palette, &colours);
+    const HqColours &colours = *Scale_HqColoursOf(palette);
     auto *base = static_cast<uint32_t *>(dst);
     ptrdiff_t pitch = dstPitch / 4;
     Scale_HqWalk(src, srcPitch, width, height, colours, [&](const HqWindow &win, uint8_t pattern, int32_t x, int32_t y) {

@@ -36,6 +36,12 @@ struct HqColours {
 
 void Scale_HqPrepareColours(const uint32_t *palette, HqColours *out);
 
+// The same for the filters: kept from call to call and brought up to date
+// with the palette at each call, the rows and columns of the entries whose
+// colour changed made again (a palette change touches a few entries).
+// Dropped with the YUV table; requires it, like the filters.
+const HqColours *Scale_HqColoursOf(const uint32_t *palette);
+
 // The nine palette indices of a neighbourhood and their colours, numbered
 // w1..w9 in reading order (index 0 unused) so code reads like the rules.
 struct HqWindow {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <random>
 #include <vector>
 
@@ -154,6 +156,34 @@ TEST_F(HqFilter, EveryFilterMatchesItsTableOnVariedImages) {
             EXPECT_EQ(Magnify(4, pic, pal), Reference<4>(g_hq4xEntries, pic, pal)) << w << "x" << h;
         }
     }
+}
+
+// The filters keep their palette comparisons from call to call: a change of
+// one entry, of many, or of alpha alone is seen at the next call, and so is
+// a table built again.
+TEST_F(HqFilter, PaletteChangesBetweenCallsAreSeen) {
+    std::mt19937 rng(9);
+    std::vector<uint32_t> pal = Greys();
+    Picture pic = GameLike(rng, 13, 9);
+    EXPECT_EQ(Magnify(2, pic, pal), Reference<2>(g_hq2xEntries, pic, pal));
+    auto check = [&](const char *what) {
+        HqColours fresh;
+        Scale_HqPrepareColours(pal.data(), &fresh);
+        const HqColours *kept = Scale_HqColoursOf(pal.data());
+        EXPECT_EQ(std::memcmp(kept, &fresh, sizeof fresh), 0) << what;
+        EXPECT_EQ(Magnify(2, pic, pal), Reference<2>(g_hq2xEntries, pic, pal)) << what;
+        EXPECT_EQ(Magnify(4, pic, pal), Reference<4>(g_hq4xEntries, pic, pal)) << what;
+    };
+    pal[60] = 0xFFFF0000u;
+    check("one entry");
+    for (int i = 0; i < 256; i += 3) pal[i] = 0xFF000000u | (rng() & 0xFCFCFC);
+    check("many entries");
+    pal[0] &= 0x00FFFFFF;
+    check("alpha alone");
+    Scale_FreeYuvTable();
+    ASSERT_EQ(Scale_BuildYuvTable(), 1);
+    pal[120] = 0xFF00FF00u;
+    check("table built again");
 }
 
 // ---- The filters' own edge cases ----
