@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include "scale/simd.h"
 #endif
 
 // ---- The rules of one source pixel ----
@@ -100,8 +100,6 @@ struct Sse2<uint32_t> {
     static __m128i Hi(__m128i a, __m128i b) { return _mm_unpackhi_epi32(a, b); }
 };
 
-static inline __m128i Load(const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); }
-static inline void Store(void *p, __m128i v) { _mm_storeu_si128(static_cast<__m128i *>(p), v); }
 // m ? x : e, lane by lane (m all ones or all zeros).
 static inline __m128i Pick(__m128i m, __m128i x, __m128i e) { return _mm_or_si128(_mm_and_si128(m, x), _mm_andnot_si128(m, e)); }
 
@@ -116,9 +114,9 @@ template <class T>
 {
     using V = Sse2<T>;
     AroundRun n;
-    n.A = Load(a + x - 1), n.B = Load(a + x), n.C = Load(a + x + 1);
-    n.D = Load(e + x - 1), n.E = Load(e + x), n.F = Load(e + x + 1);
-    n.G = Load(g + x - 1), n.H = Load(g + x), n.I = Load(g + x + 1);
+    n.A = Simd_Load(a + x - 1), n.B = Simd_Load(a + x), n.C = Simd_Load(a + x + 1);
+    n.D = Simd_Load(e + x - 1), n.E = Simd_Load(e + x), n.F = Simd_Load(e + x + 1);
+    n.G = Simd_Load(g + x - 1), n.H = Simd_Load(g + x), n.I = Simd_Load(g + x + 1);
     // Both pairs equal, or either: the edge holds when neither pair is equal.
     __m128i flat = _mm_or_si128(V::Eq(n.B, n.H), V::Eq(n.D, n.F));
     n.db = _mm_andnot_si128(flat, V::Eq(n.D, n.B));
@@ -139,19 +137,8 @@ static inline __m128i Unless(__m128i mask, __m128i e, __m128i q)
 template <class T>
 static inline void Put2(T *out, __m128i p, __m128i q)
 {
-    Store(out, Sse2<T>::Lo(p, q));
-    Store(out + 16 / sizeof(T), Sse2<T>::Hi(p, q));
-}
-
-// Three outputs per 32-bit source pixel: p0 q0 r0 p1 q1 r1 ...
-static inline void Put3(uint32_t *out, __m128i p, __m128i q, __m128i r)
-{
-    __m128 pq0 = _mm_castsi128_ps(_mm_unpacklo_epi32(p, q)), pq1 = _mm_castsi128_ps(_mm_unpackhi_epi32(p, q));
-    __m128 rp0 = _mm_castsi128_ps(_mm_unpacklo_epi32(r, p)), rp1 = _mm_castsi128_ps(_mm_unpackhi_epi32(r, p));
-    __m128 qr0 = _mm_castsi128_ps(_mm_unpacklo_epi32(q, r)), qr1 = _mm_castsi128_ps(_mm_unpackhi_epi32(q, r));
-    Store(out, _mm_castps_si128(_mm_shuffle_ps(pq0, rp0, _MM_SHUFFLE(3, 0, 1, 0))));
-    Store(out + 4, _mm_castps_si128(_mm_shuffle_ps(qr0, pq1, _MM_SHUFFLE(1, 0, 3, 2))));
-    Store(out + 8, _mm_castps_si128(_mm_shuffle_ps(rp1, qr1, _MM_SHUFFLE(3, 2, 3, 0))));
+    Simd_Store(out, Sse2<T>::Lo(p, q));
+    Simd_Store(out + 16 / sizeof(T), Sse2<T>::Hi(p, q));
 }
 
 // The plain worker's output, a register of pixels at a time between the
@@ -179,9 +166,9 @@ static void VectorRows(T *const *d, const T *a, const T *e, const T *g, uint32_t
                 __m128i e3 = Pick(_mm_or_si128(Unless<T>(n.db, n.E, n.G), Unless<T>(n.dh, n.E, n.A)), n.D, n.E);
                 __m128i e5 = Pick(_mm_or_si128(Unless<T>(n.bf, n.E, n.I), Unless<T>(n.hf, n.E, n.C)), n.F, n.E);
                 __m128i e7 = Pick(_mm_or_si128(Unless<T>(n.dh, n.E, n.I), Unless<T>(n.hf, n.E, n.G)), n.H, n.E);
-                Put3(d[0] + 3 * x, e0, e1, e2);
-                Put3(d[1] + 3 * x, e3, n.E, e5);
-                Put3(d[2] + 3 * x, e6, e7, e8);
+                Simd_Put3(d[0] + 3 * x, e0, e1, e2);
+                Simd_Put3(d[1] + 3 * x, e3, n.E, e5);
+                Simd_Put3(d[2] + 3 * x, e6, e7, e8);
             } else {
                 Put2(d[0] + 2 * x, e0, e2);
                 if constexpr (Rows > 2) {
@@ -205,6 +192,11 @@ static int32_t s_path = s_bestPath;
 int32_t Scale_SetPath(int32_t path)
 {
     s_path = path < SCALE_PATH_PLAIN ? SCALE_PATH_PLAIN : path > s_bestPath ? s_bestPath : path;
+    return s_path;
+}
+
+int32_t Scale_Path()
+{
     return s_path;
 }
 

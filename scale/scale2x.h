@@ -30,13 +30,15 @@ void Scale_ScaleRows(uint32_t mode, void *dst, uint32_t dstPitch, uint32_t dstFi
 int Scale_WrittenRows(uint32_t mode, uint32_t height, uint32_t firstRow, uint32_t endRow, uint32_t *first,
                       uint32_t *end);
 
-// The implementations of the row workers: the plain one every machine has,
-// and on x86-64 one on 128-bit vectors (SSE2, which every such machine has;
-// at 8 and 16 bits Scale3x stays plain). Both give the same pixels. The best
-// the machine has is in use until Scale_SetPath chooses another; a path the
-// machine lacks gives the best it has. Returns the path in use.
+// The implementations of the filters (these row workers and the hq
+// filters): the plain one every machine has, and on x86-64 one on 128-bit
+// vectors (SSE2, which every such machine has; at 8 and 16 bits Scale3x
+// stays plain). Both give the same pixels. The best the machine has is in
+// use until Scale_SetPath chooses another; a path the machine lacks gives
+// the best it has. Scale_SetPath returns the path in use.
 enum ScalePath : int32_t { SCALE_PATH_PLAIN = 0, SCALE_PATH_SSE2 = 1 };
 int32_t Scale_SetPath(int32_t path);
+int32_t Scale_Path();
 int32_t Scale_BestPath();
 
 // Row workers: one pointer per output row of the block (top first), the
