@@ -209,7 +209,7 @@ static void Filter(const uint8_t *src, int32_t srcPitch, void *dst, int32_t dstP
         }
     };
 #if defined(__SSE2__)
-    if (Scale_Path() == SCALE_PATH_SSE2) {
+    if (Scale_Path() != SCALE_PATH_PLAIN) {
         Scale_HqWalkRuns(src, srcPitch, width, height, colours, true, visit, [&](const HqWindow &win, int32_t x, int32_t y) {
             FlatRun<N, Table>(win, blockAt(x, y), pitch);
         });

@@ -305,16 +305,20 @@ TEST_F(ScalePaths, VectorWorkersGiveThePlainWorkersBytes) {
         Shape s = BlockOf(mode);
         for (uint32_t size : {1u, 2u, 4u}) {
             for (int kind = 0; kind < 5; kind++) {
-                for (uint32_t w : {2u, 5u, 6u, 7u, 17u, 18u, 19u, 33u, 37u, 64u}) {
+                for (uint32_t w : {2u, 5u, 6u, 7u, 9u, 10u, 11u, 17u, 18u, 19u, 33u, 34u, 35u, 37u, 64u}) {
                     const uint32_t h = 6;
                     std::vector<uint8_t> src = Frame(kind, w, h, size, rng);
                     uint32_t pitch = w * s.wide * size;
-                    std::vector<uint8_t> plain(pitch * h * s.high, kSentinel), vector(plain);
+                    std::vector<uint8_t> plain(pitch * h * s.high, kSentinel);
                     ASSERT_EQ(Scale_SetPath(SCALE_PATH_PLAIN), SCALE_PATH_PLAIN);
                     Scale_ScaleRows(mode, plain.data(), pitch, 0, src.data(), w * size, size, w, h, 0, h);
-                    Scale_SetPath(Scale_BestPath());
-                    Scale_ScaleRows(mode, vector.data(), pitch, 0, src.data(), w * size, size, w, h, 0, h);
-                    ASSERT_EQ(plain, vector) << "mode " << mode << " size " << size << " kind " << kind << " width " << w;
+                    for (int32_t path = SCALE_PATH_SSE2; path <= Scale_BestPath(); path++) {
+                        std::vector<uint8_t> vector(plain.size(), kSentinel);
+                        ASSERT_EQ(Scale_SetPath(path), path);
+                        Scale_ScaleRows(mode, vector.data(), pitch, 0, src.data(), w * size, size, w, h, 0, h);
+                        ASSERT_EQ(plain, vector) << "path " << path << " mode " << mode << " size " << size << " kind "
+                                                 << kind << " width " << w;
+                    }
                 }
             }
         }
@@ -325,20 +329,23 @@ TEST_F(ScalePaths, VectorWorkersGiveThePlainWorkersBytes) {
 // display's width and a ragged one.
 TEST_F(ScalePaths, BandsOfTheVectorWorkersMatchTheWholeFrame) {
     std::mt19937 rng(23);
-    for (uint32_t w : {320u, 45u}) {
-        const uint32_t h = 12;
-        std::vector<uint8_t> src = Frame(0, w, h, 4, rng);
-        for (uint32_t mode : {2u, 3u, 4u}) {
-            uint32_t pitch = w * mode * 4;
-            std::vector<uint8_t> whole(pitch * h * mode);
-            Scale_ScaleRows(mode, whole.data(), pitch, 0, src.data(), w * 4, 4, w, h, 0, h);
-            for (auto [first, end] : {std::pair{0u, 1u}, {3u, 7u}, {10u, 12u}, {11u, 30u}}) {
-                uint32_t outFirst, outEnd;
-                ASSERT_TRUE(Scale_WrittenRows(mode, h, first, end, &outFirst, &outEnd));
-                std::vector<uint8_t> band((outEnd - outFirst) * pitch);
-                Scale_ScaleRows(mode, band.data(), pitch, outFirst, src.data(), w * 4, 4, w, h, first, end);
-                EXPECT_TRUE(std::equal(band.begin(), band.end(), whole.begin() + outFirst * pitch))
-                    << "mode " << mode << " width " << w << " [" << first << "," << end << ")";
+    for (int32_t path = SCALE_PATH_SSE2; path <= Scale_BestPath(); path++) {
+        ASSERT_EQ(Scale_SetPath(path), path);
+        for (uint32_t w : {320u, 45u}) {
+            const uint32_t h = 12;
+            std::vector<uint8_t> src = Frame(0, w, h, 4, rng);
+            for (uint32_t mode : {2u, 3u, 4u}) {
+                uint32_t pitch = w * mode * 4;
+                std::vector<uint8_t> whole(pitch * h * mode);
+                Scale_ScaleRows(mode, whole.data(), pitch, 0, src.data(), w * 4, 4, w, h, 0, h);
+                for (auto [first, end] : {std::pair{0u, 1u}, {3u, 7u}, {10u, 12u}, {11u, 30u}}) {
+                    uint32_t outFirst, outEnd;
+                    ASSERT_TRUE(Scale_WrittenRows(mode, h, first, end, &outFirst, &outEnd));
+                    std::vector<uint8_t> band((outEnd - outFirst) * pitch);
+                    Scale_ScaleRows(mode, band.data(), pitch, outFirst, src.data(), w * 4, 4, w, h, first, end);
+                    EXPECT_TRUE(std::equal(band.begin(), band.end(), whole.begin() + outFirst * pitch))
+                        << "path " << path << " mode " << mode << " width " << w << " [" << first << "," << end << ")";
+                }
             }
         }
     }
