@@ -61,10 +61,11 @@ inline bool Scale_HqDiffer(const HqColours &c, const HqWindow &win, int a, int b
     return c.differ[win.Index(a)][win.Index(b)] != 0;
 }
 
-inline uint8_t Scale_HqPattern(const HqColours &c, const HqWindow &win)
+// The pattern of the window, or of the window `k` columns further on.
+inline uint8_t Scale_HqPattern(const HqColours &c, const HqWindow &win, int32_t k = 0)
 {
-    const uint8_t *d = c.differ[win.Index(5)];
-    const uint8_t *above = win.index[0], *own = win.index[1], *below = win.index[2];
+    const uint8_t *above = win.index[0] + k, *own = win.index[1] + k, *below = win.index[2] + k;
+    const uint8_t *d = c.differ[own[1]];
     return static_cast<uint8_t>(d[above[0]] | d[above[1]] << 1 | d[above[2]] << 2 | d[own[0]] << 3 | d[own[2]] << 4 |
                                 d[below[0]] << 5 | d[below[1]] << 6 | d[below[2]] << 7);
 }
@@ -80,9 +81,13 @@ constexpr int32_t HQ_RUN = 4;
 inline bool Scale_HqFlatRun(const HqWindow &win)
 {
 #if defined(__SSE2__)
-    __m128i centre = Simd_Load(win.colour[1] + 1), same = _mm_set1_epi32(-1);
-    for (int k = 1; k <= 9; k++) same = _mm_and_si128(same, _mm_cmpeq_epi32(Simd_Load(win.colour[(k - 1) / 3] + (k - 1) % 3), centre));
-    return _mm_movemask_epi8(same) == 0xFFFF;
+    const uint32_t *above = win.colour[0], *own = win.colour[1], *below = win.colour[2];
+    __m128i centre = Simd_Load(own + 1);
+    auto same = [&](const uint32_t *p) { return _mm_cmpeq_epi32(Simd_Load(p), centre); };
+    __m128i rows = _mm_and_si128(_mm_and_si128(same(above), same(above + 1)), same(above + 2));
+    rows = _mm_and_si128(rows, _mm_and_si128(same(own), same(own + 2)));
+    rows = _mm_and_si128(rows, _mm_and_si128(_mm_and_si128(same(below), same(below + 1)), same(below + 2)));
+    return _mm_movemask_epi8(rows) == 0xFFFF;
 #else
     for (int i = 0; i < HQ_RUN; i++)
         for (int k = 1; k <= 9; k++)
@@ -136,14 +141,15 @@ void Scale_HqWalkRuns(const uint8_t *src, int32_t srcPitch, int32_t width, int32
             int32_t i = 0;
             if (runs) {
                 for (; i + HQ_RUN <= count; i += HQ_RUN) {
-                    if (Scale_HqFlatRun(at(i))) {
-                        run(at(i), x0 + i, y);
+                    const HqWindow win = at(i);
+                    if (Scale_HqFlatRun(win)) {
+                        run(win, x0 + i, y);
                         continue;
                     }
                     uint8_t pattern[HQ_RUN];
                     bool zero = false;
-                    for (int32_t k = 0; k < HQ_RUN; k++) zero |= (pattern[k] = Scale_HqPattern(c, at(i + k))) == 0;
-                    if (zero) run(at(i), x0 + i, y);
+                    for (int32_t k = 0; k < HQ_RUN; k++) zero |= (pattern[k] = Scale_HqPattern(c, win, k)) == 0;
+                    if (zero) run(win, x0 + i, y);
                     for (int32_t k = 0; k < HQ_RUN; k++)
                         if (!zero || pattern[k] != 0) visit(at(i + k), pattern[k], x0 + i + k, y);
                 }
