@@ -102,10 +102,9 @@ inline bool Scale_HqFlatRun(const HqWindow &win)
 // into a ring of three rows of indices and colours with the borders
 // repeated (the row above the first is the first itself, and so on), so
 // that the window is pointers into them and slides by moving the pointers.
-// When `runs` holds, the pixels go by groups of HQ_RUN, and a group with a
-// pixel of pattern 0 is first drawn whole as pattern 0 by run(window of its
-// first pixel, x, y); visit then draws only its pixels of other patterns,
-// over that. A height or width of 0 or less visits nothing.
+// When `runs` holds, the pixels go by groups of HQ_RUN: each group is first
+// drawn whole as pattern 0 by run(window of its first pixel, x, y), and
+// visit then draws only its pixels of other patterns, over that. A height or width of 0 or less visits nothing.
 template <class Visit, class Run>
 void Scale_HqWalkRuns(const uint8_t *src, int32_t srcPitch, int32_t width, int32_t height, const HqColours &c,
                       bool runs, Visit visit, Run run)
@@ -146,12 +145,16 @@ void Scale_HqWalkRuns(const uint8_t *src, int32_t srcPitch, int32_t width, int32
                         run(win, x0 + i, y);
                         continue;
                     }
+                    // Drawn as pattern 0 whatever the patterns: the test
+                    // would cost more than the drawing.
                     uint8_t pattern[HQ_RUN];
-                    bool zero = false;
-                    for (int32_t k = 0; k < HQ_RUN; k++) zero |= (pattern[k] = Scale_HqPattern(c, win, k)) == 0;
-                    if (zero) run(win, x0 + i, y);
-                    for (int32_t k = 0; k < HQ_RUN; k++)
-                        if (!zero || pattern[k] != 0) visit(at(i + k), pattern[k], x0 + i + k, y);
+                    uint32_t others = 0;
+                    for (int32_t k = 0; k < HQ_RUN; k++) others |= ((pattern[k] = Scale_HqPattern(c, win, k)) != 0) << k;
+                    run(win, x0 + i, y);
+                    for (; others != 0; others &= others - 1) {
+                        int32_t k = __builtin_ctz(others);
+                        visit(at(i + k), pattern[k], x0 + i + k, y);
+                    }
                 }
             }
             for (; i < count; i++) visit(at(i), Scale_HqPattern(c, at(i)), x0 + i, y);
