@@ -1,7 +1,12 @@
 #include "scale/hq.h"
 
 #include "scale/hqtable.h"
+#include "scale/scale2x.h"
 #include "scale/yuv.h"
+
+#if defined(__SSE2__)
+#include "scale/simd.h"
+#endif
 
 #include <utility>
 
@@ -34,11 +39,11 @@ template <HqMix M>
 {
     constexpr HqOperands o = OperandsOf(M);
     if constexpr (o.count == 1) {
-        return win.w[o.n[0]];
+        return win.W(o.n[0]);
     } else if constexpr (o.count == 2) {
-        return Scale_HqMix(win.w[o.n[0]], o.k[0], win.w[o.n[1]], o.k[1], 0, 0, M.shift);
+        return Scale_HqMix(win.W(o.n[0]), o.k[0], win.W(o.n[1]), o.k[1], 0, 0, M.shift);
     } else {
-        return Scale_HqMix(win.w[o.n[0]], o.k[0], win.w[o.n[1]], o.k[1], win.w[o.n[2]], o.k[2], M.shift);
+        return Scale_HqMix(win.W(o.n[0]), o.k[0], win.W(o.n[1]), o.k[1], win.W(o.n[2]), o.k[2], M.shift);
     }
 }
 
@@ -63,13 +68,13 @@ constexpr unsigned PairsUsed(const std::array<HqEntry, N * N> &row)
 using HqBlock = void (*)(const HqColours &, const HqWindow &, uint32_t *, ptrdiff_t);
 
 template <int N, const HqEntries<N> &Table, int P>
-static void Block(const HqColours &colours, const HqWindow &win, uint32_t *out, ptrdiff_t pitch)
+[[gnu::always_inline]] static inline void Block(const HqColours &colours, const HqWindow &win, uint32_t *out, ptrdiff_t pitch)
 {
     if constexpr (P == 0) {
         // A flat area: every mix of nine equal colours is that colour.
-        uint32_t c = win.w[5];
-        if (win.w[1] == c && win.w[2] == c && win.w[3] == c && win.w[4] == c && win.w[6] == c && win.w[7] == c &&
-            win.w[8] == c && win.w[9] == c) {
+        uint32_t c = win.W(5);
+        if (win.W(1) == c && win.W(2) == c && win.W(3) == c && win.W(4) == c && win.W(6) == c && win.W(7) == c &&
+            win.W(8) == c && win.W(9) == c) {
             for (int r = 0; r < N; r++)
                 for (int i = 0; i < N; i++) out[r * pitch + i] = c;
             return;
@@ -109,20 +114,109 @@ consteval std::array<HqBlock, 256> MakeBlocks(std::index_sequence<P...>)
     return {&Block<N, Table, shared[P]>...};
 }
 
+#if defined(__SSE2__)
+// A mix over HQ_RUN pixels at once: the neighbours' channels widened to 16
+// bits (two pixels a register, `lo` and `hi`), weighted, summed and shifted
+// per channel as Scale_HqMix does, which no channel's sum can overflow.
+template <HqMix M>
+[[gnu::always_inline]] static inline __m128i MixRun(const __m128i *lo, const __m128i *hi)
+{
+    auto sum = [](const __m128i *v) {
+        constexpr HqOperands o = OperandsOf(M);
+        __m128i s = _mm_mullo_epi16(v[o.n[0]], _mm_set1_epi16(o.k[0]));
+        if constexpr (o.count > 1) s = _mm_add_epi16(s, _mm_mullo_epi16(v[o.n[1]], _mm_set1_epi16(o.k[1])));
+        if constexpr (o.count > 2) s = _mm_add_epi16(s, _mm_mullo_epi16(v[o.n[2]], _mm_set1_epi16(o.k[2])));
+        return _mm_srli_epi16(s, M.shift);
+    };
+    return _mm_packus_epi16(sum(lo), sum(hi));
+}
+
+// Pattern 0 for HQ_RUN pixels side by side. Its row tests no pair, so every
+// pixel of every block is one mix: made for the run at once, then written
+// block row by block row.
+// The neighbours the mixes of a table row use, bit k for wk.
+template <int N>
+constexpr unsigned NeighboursUsed(const std::array<HqEntry, N * N> &row)
+{
+    unsigned used = 0;
+    for (const HqEntry &e : row)
+        for (int k = 1; k <= 9; k++) used |= (e.ifDiffer.weight[k] != 0 || e.otherwise.weight[k] != 0) << k;
+    return used;
+}
+
+template <int N, const HqEntries<N> &Table>
+[[gnu::always_inline]] static inline void FlatRun(const HqWindow &win, uint32_t *out, ptrdiff_t pitch)
+{
+    static_assert(HQ_RUN == 4, "one register of pixels");
+    static_assert(PairsUsed<N>(Table[0]) == 1, "pattern 0 tests no pair");
+    constexpr unsigned used = NeighboursUsed<N>(Table[0]);
+    __m128i lo[10], hi[10];
+    const __m128i zero = _mm_setzero_si128();
+    [&]<size_t... K>(std::index_sequence<K...>) {
+        auto load = [&](auto k) {
+            constexpr int n = decltype(k)::value;
+            if constexpr ((used >> n & 1) != 0) {
+                __m128i v = Simd_Load(win.colour[(n - 1) / 3] + (n - 1) % 3);
+                lo[n] = _mm_unpacklo_epi8(v, zero);
+                hi[n] = _mm_unpackhi_epi8(v, zero);
+            }
+        };
+        (load(std::integral_constant<int, static_cast<int>(K) + 1>{}), ...);
+    }(std::make_index_sequence<9>{});
+    __m128i px[N * N];
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        ((px[I] = MixRun<Table[0][I].ifDiffer>(lo, hi)), ...);
+    }(std::make_index_sequence<N * N>{});
+    for (int r = 0; r < N; r++) {
+        uint32_t *row = out + r * pitch;
+        const __m128i *p = px + r * N;
+        if constexpr (N == 2) {
+            Simd_Store(row, _mm_unpacklo_epi32(p[0], p[1]));
+            Simd_Store(row + 4, _mm_unpackhi_epi32(p[0], p[1]));
+        } else if constexpr (N == 3) {
+            Simd_Put3(row, p[0], p[1], p[2]);
+        } else {
+            __m128i ab0 = _mm_unpacklo_epi32(p[0], p[1]), cd0 = _mm_unpacklo_epi32(p[2], p[3]);
+            __m128i ab1 = _mm_unpackhi_epi32(p[0], p[1]), cd1 = _mm_unpackhi_epi32(p[2], p[3]);
+            Simd_Store(row, _mm_unpacklo_epi64(ab0, cd0));
+            Simd_Store(row + 4, _mm_unpackhi_epi64(ab0, cd0));
+            Simd_Store(row + 8, _mm_unpacklo_epi64(ab1, cd1));
+            Simd_Store(row + 12, _mm_unpackhi_epi64(ab1, cd1));
+        }
+    }
+}
+#endif
+
 template <int N, const HqEntries<N> &Table, const HqCells<N> &Cells>
 static void Filter(const uint8_t *src, int32_t srcPitch, void *dst, int32_t dstPitch, int32_t width, int32_t height,
                    const uint32_t *palette)
 {
     static constexpr std::array<HqBlock, 256> blocks = MakeBlocks<N, Table, Cells>(std::make_index_sequence<256>{});
     if (height <= 0 || width <= 0) return;
-    static_assert(sizeof(HqColours) < 70000, "kept on the stack");
-    HqColours colours;
-    Scale_HqPrepareColours(palette, &colours);
+    const HqColours &colours = *Scale_HqColoursOf(palette);
     auto *base = static_cast<uint32_t *>(dst);
     ptrdiff_t pitch = dstPitch / 4;
-    Scale_HqWalk(src, srcPitch, width, height, colours, [&](const HqWindow &win, uint8_t pattern, int32_t x, int32_t y) {
-        blocks[pattern](colours, win, base + static_cast<ptrdiff_t>(y) * N * pitch + static_cast<ptrdiff_t>(x) * N, pitch);
-    });
+    auto blockAt = [&](int32_t x, int32_t y) {
+        return base + static_cast<ptrdiff_t>(y) * N * pitch + static_cast<ptrdiff_t>(x) * N;
+    };
+    auto visit = [&](const HqWindow &win, uint8_t pattern, int32_t x, int32_t y) {
+        uint32_t *out = blockAt(x, y);
+        // Pattern 0, no neighbour differing, is most of a game's picture.
+        if (pattern == 0) {
+            Block<N, Table, 0>(colours, win, out, pitch);
+        } else {
+            blocks[pattern](colours, win, out, pitch);
+        }
+    };
+#if defined(__SSE2__)
+    if (Scale_Path() != SCALE_PATH_PLAIN) {
+        Scale_HqWalkRuns(src, srcPitch, width, height, colours, true, visit, [&](const HqWindow &win, int32_t x, int32_t y) {
+            FlatRun<N, Table>(win, blockAt(x, y), pitch);
+        });
+        return;
+    }
+#endif
+    Scale_HqWalk(src, srcPitch, width, height, colours, visit);
 }
 
 void Scale_Hq2x(const uint8_t *src, int32_t srcPitch, void *dst, int32_t dstPitch, int32_t width, int32_t height,

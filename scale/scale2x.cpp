@@ -2,105 +2,116 @@
 
 #include <cstdlib>
 
-// Every output row is made in one left-to-right pass over the three source
-// rows. The first and last pixels of a row repeat their own column in place
-// of the missing neighbour; all others use both neighbours unchanged.
-template <class Pixel>
-static inline void WalkRow(uint32_t width, Pixel pixel)
+#include "scale/scale2x_avx2.h"
+#include "scale/scale2x_rows.h"
+
+#if defined(__SSE2__)
+#include "scale/simd.h"
+#endif
+
+// ---- The vector workers (x86-64) ----
+
+#if defined(__SSE2__)
+struct Sse2Isa {
+    using R = __m128i;
+    static constexpr uint32_t bytes = 16;
+    static R Load(const void *p) { return Simd_Load(p); }
+    static void Store(void *p, R v) { Simd_Store(p, v); }
+    static R And(R a, R b) { return _mm_and_si128(a, b); }
+    static R Or(R a, R b) { return _mm_or_si128(a, b); }
+    static R AndNot(R a, R b) { return _mm_andnot_si128(a, b); }
+    template <class T>
+    static R Eq(R a, R b)
+    {
+        if constexpr (sizeof(T) == 1) return _mm_cmpeq_epi8(a, b);
+        if constexpr (sizeof(T) == 2) return _mm_cmpeq_epi16(a, b);
+        if constexpr (sizeof(T) == 4) return _mm_cmpeq_epi32(a, b);
+    }
+    template <class T>
+    static void Put2(T *out, R p, R q)
+    {
+        if constexpr (sizeof(T) == 1) Store(out, _mm_unpacklo_epi8(p, q)), Store(out + 16, _mm_unpackhi_epi8(p, q));
+        if constexpr (sizeof(T) == 2) Store(out, _mm_unpacklo_epi16(p, q)), Store(out + 8, _mm_unpackhi_epi16(p, q));
+        if constexpr (sizeof(T) == 4) Store(out, _mm_unpacklo_epi32(p, q)), Store(out + 4, _mm_unpackhi_epi32(p, q));
+    }
+    static void Put3(uint32_t *out, R p, R q, R r) { Simd_Put3(out, p, q, r); }
+};
+
+#endif
+
+// The best path of this machine: AVX2 when the build has it and the
+// processor runs it.
+static int32_t BestPath()
 {
-    if (width == 0) return;
-    if (width == 1) {
-        pixel(0, 0, 0);
+#if defined(__SSE2__)
+    if (Scale_Avx2Built() && __builtin_cpu_supports("avx2")) return SCALE_PATH_AVX2;
+    return SCALE_PATH_SSE2;
+#else
+    return SCALE_PATH_PLAIN;
+#endif
+}
+
+static const int32_t s_bestPath = BestPath();
+static int32_t s_path = s_bestPath;
+
+int32_t Scale_SetPath(int32_t path)
+{
+    s_path = path < SCALE_PATH_PLAIN ? SCALE_PATH_PLAIN : path > s_bestPath ? s_bestPath : path;
+    return s_path;
+}
+
+int32_t Scale_Path()
+{
+    return s_path;
+}
+
+int32_t Scale_BestPath()
+{
+    return s_bestPath;
+}
+
+template <int Wide, int Rows, class T>
+static void Worker(T *const *d, const T *a, const T *e, const T *g, uint32_t width)
+{
+#if defined(__SSE2__)
+    if (s_path == SCALE_PATH_AVX2) {
+        Scale_Avx2Rows(Wide * 10 + Rows, d, a, e, g, width);
         return;
     }
-    pixel(0, 0, 1);
-    for (uint32_t x = 1; x + 1 < width; x++) pixel(x - 1, x, x + 1);
-    pixel(width - 2, width - 1, width - 1);
-}
-
-// Top row of the Scale2x block (E0 E1); with `b` and `h` exchanged it is the
-// bottom row (E2 E3).
-template <class T>
-static void Row2Edge(T *d, const T *b, const T *e, const T *h, uint32_t width)
-{
-    WalkRow(width, [&](uint32_t l, uint32_t x, uint32_t r) {
-        T B = b[x], D = e[l], E = e[x], F = e[r], H = h[x];
-        // Written without branches: noise in the picture defeats prediction.
-        bool edge = (B != H) & (D != F);
-        d[2 * x] = (edge & (D == B)) ? D : E;
-        d[2 * x + 1] = (edge & (B == F)) ? F : E;
-    });
-}
-
-// Top row of the Scale3x block (E0 E1 E2); with the rows above and below
-// exchanged it is the bottom row (E6 E7 E8).
-template <class T>
-static void Row3Edge(T *d, const T *a, const T *e, const T *g, uint32_t width)
-{
-    WalkRow(width, [&](uint32_t l, uint32_t x, uint32_t r) {
-        T A = a[l], B = a[x], C = a[r], D = e[l], E = e[x], F = e[r], H = g[x];
-        T *o = d + 3 * x;
-        if (B != H && D != F) {
-            o[0] = D == B ? D : E;
-            o[1] = ((D == B && E != C) || (B == F && E != A)) ? B : E;
-            o[2] = B == F ? F : E;
-        } else {
-            o[0] = E;
-            o[1] = E;
-            o[2] = E;
-        }
-    });
-}
-
-// Middle row of Scale3x (N = 3); its outer pixels alone (N = 2) are the
-// middle rows of the 2-wide variants.
-template <int N, class T>
-static void RowMiddle(T *d, const T *a, const T *e, const T *g, uint32_t width)
-{
-    WalkRow(width, [&](uint32_t l, uint32_t x, uint32_t r) {
-        T A = a[l], B = a[x], C = a[r], D = e[l], E = e[x], F = e[r], G = g[l], H = g[x], I = g[r];
-        T *o = d + N * x;
-        if (B != H && D != F) {
-            o[0] = ((D == B && E != G) || (D == H && E != A)) ? D : E;
-            o[N - 1] = ((B == F && E != I) || (H == F && E != C)) ? F : E;
-        } else {
-            o[0] = E;
-            o[N - 1] = E;
-        }
-        if constexpr (N == 3) o[1] = E;
-    });
+    if (s_path == SCALE_PATH_SSE2) {
+        VectorRows<Sse2Isa, Wide, Rows>(d, a, e, g, width);
+        return;
+    }
+#endif
+    PlainRows<Wide, Rows>(d, a, e, g, width, 0);
 }
 
 template <class T>
 static void Row2x2(T *d0, T *d1, const T *a, const T *e, const T *g, uint32_t width)
 {
-    Row2Edge(d0, a, e, g, width);
-    Row2Edge(d1, g, e, a, width);
+    T *d[] = {d0, d1};
+    Worker<2, 2>(d, a, e, g, width);
 }
 
 template <class T>
 static void Row2x3(T *d0, T *d1, T *d2, const T *a, const T *e, const T *g, uint32_t width)
 {
-    Row2Edge(d0, a, e, g, width);
-    RowMiddle<2>(d1, a, e, g, width);
-    Row2Edge(d2, g, e, a, width);
+    T *d[] = {d0, d1, d2};
+    Worker<2, 3>(d, a, e, g, width);
 }
 
 template <class T>
 static void Row2x4(T *d0, T *d1, T *d2, T *d3, const T *a, const T *e, const T *g, uint32_t width)
 {
-    Row2Edge(d0, a, e, g, width);
-    RowMiddle<2>(d1, a, e, g, width);
-    RowMiddle<2>(d2, a, e, g, width);
-    Row2Edge(d3, g, e, a, width);
+    T *d[] = {d0, d1, d2, d3};
+    Worker<2, 4>(d, a, e, g, width);
 }
 
 template <class T>
 static void Row3x3(T *d0, T *d1, T *d2, const T *a, const T *e, const T *g, uint32_t width)
 {
-    Row3Edge(d0, a, e, g, width);
-    RowMiddle<3>(d1, a, e, g, width);
-    Row3Edge(d2, g, e, a, width);
+    T *d[] = {d0, d1, d2};
+    Worker<3, 3>(d, a, e, g, width);
 }
 
 #define SCALE_WORKERS(bits)                                                                                        \

@@ -30,6 +30,19 @@ void Scale_ScaleRows(uint32_t mode, void *dst, uint32_t dstPitch, uint32_t dstFi
 int Scale_WrittenRows(uint32_t mode, uint32_t height, uint32_t firstRow, uint32_t endRow, uint32_t *first,
                       uint32_t *end);
 
+// The implementations of the filters (these row workers and the hq
+// filters): the plain one every machine has, and on x86-64 one on 128-bit
+// vectors (SSE2, which every such machine has; at 8 and 16 bits Scale3x
+// stays plain), and for these row workers one on 256-bit vectors where the
+// processor has AVX2 (the hq filters take the 128-bit one then). All give
+// the same pixels. The best the machine has is in
+// use until Scale_SetPath chooses another; a path the machine lacks gives
+// the best it has. Scale_SetPath returns the path in use.
+enum ScalePath : int32_t { SCALE_PATH_PLAIN = 0, SCALE_PATH_SSE2 = 1, SCALE_PATH_AVX2 = 2 };
+int32_t Scale_SetPath(int32_t path);
+int32_t Scale_Path();
+int32_t Scale_BestPath();
+
 // Row workers: one pointer per output row of the block (top first), the
 // source rows above, own and below (clamped by the caller), the width.
 void Scale_Row2x2Px8(uint8_t *d0, uint8_t *d1, const uint8_t *above, const uint8_t *own, const uint8_t *below,

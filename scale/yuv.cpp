@@ -11,6 +11,12 @@ static_assert(std::numeric_limits<long double>::digits == 64, "the YUV table nee
 
 static uint32_t *s_yuvTable = nullptr;
 
+// The filters' palette comparisons, for the palette they last saw: valid
+// from its first use after the table was built until the table is freed.
+static HqColours s_hqColours;
+static uint32_t s_hqYuv[256];
+static bool s_hqColoursValid = false;
+
 // Truncation toward zero without the control-word switches that a plain
 // conversion costs on the x87 (they made building the table ten times
 // slower): adding and removing 1.5 x 2^63 rounds to an integer under the
@@ -49,6 +55,7 @@ int Scale_BuildYuvTable()
 
 void Scale_FreeYuvTable()
 {
+    s_hqColoursValid = false;
     std::free(s_yuvTable);
     s_yuvTable = nullptr;
 }
@@ -68,4 +75,26 @@ void Scale_HqPrepareColours(const uint32_t *palette, HqColours *out)
     }
     for (int i = 0; i < 256; i++)
         for (int j = 0; j < 256; j++) out->differ[i][j] = Scale_YuvDiffer(yuv[i], yuv[j]);
+}
+
+const HqColours *Scale_HqColoursOf(const uint32_t *palette)
+{
+    if (!s_hqColoursValid) {
+        Scale_HqPrepareColours(palette, &s_hqColours);
+        for (int i = 0; i < 256; i++) s_hqYuv[i] = Scale_LookupYuv(palette[i]);
+        s_hqColoursValid = true;
+        return &s_hqColours;
+    }
+    for (int i = 0; i < 256; i++) {
+        if (palette[i] == s_hqColours.colour[i]) continue;
+        s_hqColours.colour[i] = palette[i];
+        uint32_t yuv = Scale_LookupYuv(palette[i]);
+        s_hqYuv[i] = yuv;
+        for (int j = 0; j < 256; j++) {
+            uint8_t differ = Scale_YuvDiffer(yuv, s_hqYuv[j]);
+            s_hqColours.differ[i][j] = differ;
+            s_hqColours.differ[j][i] = differ;
+        }
+    }
+    return &s_hqColours;
 }

@@ -10,6 +10,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include "scale/simd.h"
+#endif
+
 // Returns 1 when the table exists afterwards, 0 when it could not be
 // allocated (the hq filters must not run then).
 int Scale_BuildYuvTable();
@@ -36,61 +40,134 @@ struct HqColours {
 
 void Scale_HqPrepareColours(const uint32_t *palette, HqColours *out);
 
-// The nine palette indices of a neighbourhood and their colours, numbered
-// w1..w9 in reading order (index 0 unused) so code reads like the rules.
+// The same for the filters: kept from call to call and brought up to date
+// with the palette at each call, the rows and columns of the entries whose
+// colour changed made again (a palette change touches a few entries).
+// Dropped with the YUV table; requires it, like the filters.
+const HqColours *Scale_HqColoursOf(const uint32_t *palette);
+
+// The neighbourhood w1..w9 of one pixel, numbered in reading order so code
+// reads like the rules: the three rows (above, own, below) of palette
+// indices and of their colours, each pointing at the column to the left.
 struct HqWindow {
-    uint8_t index[10];
-    uint32_t w[10];
+    const uint8_t *index[3];
+    const uint32_t *colour[3];
+    uint8_t Index(int k) const { return index[(k - 1) / 3][(k - 1) % 3]; }
+    uint32_t W(int k) const { return colour[(k - 1) / 3][(k - 1) % 3]; }
 };
 
 inline bool Scale_HqDiffer(const HqColours &c, const HqWindow &win, int a, int b)
 {
-    return c.differ[win.index[a]][win.index[b]] != 0;
+    return c.differ[win.Index(a)][win.Index(b)] != 0;
 }
 
-inline uint8_t Scale_HqPattern(const HqColours &c, const HqWindow &win)
+// The pattern of the window, or of the window `k` columns further on.
+inline uint8_t Scale_HqPattern(const HqColours &c, const HqWindow &win, int32_t k = 0)
 {
-    const uint8_t *d = c.differ[win.index[5]];
-    const uint8_t *i = win.index;
-    return static_cast<uint8_t>(d[i[1]] | d[i[2]] << 1 | d[i[3]] << 2 | d[i[4]] << 3 | d[i[6]] << 4 | d[i[7]] << 5 |
-                                d[i[8]] << 6 | d[i[9]] << 7);
+    const uint8_t *above = win.index[0] + k, *own = win.index[1] + k, *below = win.index[2] + k;
+    const uint8_t *d = c.differ[own[1]];
+    return static_cast<uint8_t>(d[above[0]] | d[above[1]] << 1 | d[above[2]] << 2 | d[own[0]] << 3 | d[own[2]] << 4 |
+                                d[below[0]] << 5 | d[below[1]] << 6 | d[below[2]] << 7);
 }
 
-// Walks the image in row-major order with the window sliding along each row
-// (only the new right-hand column is read) and calls
-// visit(window, pattern, x, y) for every source pixel. A height or width of
-// 0 or less visits nothing.
+// Columns of the image the walk takes at a time.
+constexpr int32_t HQ_SEGMENT = 320;
+
+// Pixels the walk hands over at once (see Scale_HqWalkRuns).
+constexpr int32_t HQ_RUN = 4;
+
+// Whether HQ_RUN pixels from the window on are each in an area of one colour
+// (all nine colours equal): their pattern is 0 with no test made.
+inline bool Scale_HqFlatRun(const HqWindow &win)
+{
+#if defined(__SSE2__)
+    const uint32_t *above = win.colour[0], *own = win.colour[1], *below = win.colour[2];
+    __m128i centre = Simd_Load(own + 1);
+    auto same = [&](const uint32_t *p) { return _mm_cmpeq_epi32(Simd_Load(p), centre); };
+    __m128i rows = _mm_and_si128(_mm_and_si128(same(above), same(above + 1)), same(above + 2));
+    rows = _mm_and_si128(rows, _mm_and_si128(same(own), same(own + 2)));
+    rows = _mm_and_si128(rows, _mm_and_si128(_mm_and_si128(same(below), same(below + 1)), same(below + 2)));
+    return _mm_movemask_epi8(rows) == 0xFFFF;
+#else
+    for (int i = 0; i < HQ_RUN; i++)
+        for (int k = 1; k <= 9; k++)
+            if (win.colour[(k - 1) / 3][(k - 1) % 3 + i] != win.colour[1][1 + i]) return false;
+    return true;
+#endif
+}
+
+// Walks the image and calls visit(window, pattern, x, y) for every source
+// pixel: a segment of columns at a time and within it row by row. The rows
+// of the segment, with the columns just outside it, are converted once each
+// into a ring of three rows of indices and colours with the borders
+// repeated (the row above the first is the first itself, and so on), so
+// that the window is pointers into them and slides by moving the pointers.
+// When `runs` holds, the pixels go by groups of HQ_RUN: each group is first
+// drawn whole as pattern 0 by run(window of its first pixel, x, y), and
+// visit then draws only its pixels of other patterns, over that. A height or width of 0 or less visits nothing.
+template <class Visit, class Run>
+void Scale_HqWalkRuns(const uint8_t *src, int32_t srcPitch, int32_t width, int32_t height, const HqColours &c,
+                      bool runs, Visit visit, Run run)
+{
+    if (height <= 0 || width <= 0) return;
+    uint8_t index[3][HQ_SEGMENT + 2];
+    uint32_t colour[3][HQ_SEGMENT + 2];
+    for (int32_t x0 = 0; x0 < width; x0 += HQ_SEGMENT) {
+        int32_t count = width - x0 < HQ_SEGMENT ? width - x0 : HQ_SEGMENT;
+        int32_t left = x0 == 0 ? 0 : x0 - 1, right = x0 + count < width ? x0 + count : width - 1;
+        auto convert = [&](int32_t y, int slot) {
+            const uint8_t *row = src + static_cast<intptr_t>(y) * srcPitch;
+            uint8_t *in = index[slot];
+            uint32_t *out = colour[slot];
+            in[0] = row[left];
+            for (int32_t i = 0; i < count; i++) in[i + 1] = row[x0 + i];
+            in[count + 1] = row[right];
+            for (int32_t i = 0; i < count + 2; i++) out[i] = c.colour[in[i]];
+        };
+        // Row y sits in slot y % 3; the rows beyond the image are its edge rows.
+        convert(0, 0);
+        int above = 0, own = 0;
+        for (int32_t y = 0; y < height; y++) {
+            int below = own;
+            if (y + 1 < height) {
+                below = (y + 1) % 3;
+                convert(y + 1, below);
+            }
+            auto at = [&](int32_t i) {
+                return HqWindow{{index[above] + i, index[own] + i, index[below] + i},
+                                {colour[above] + i, colour[own] + i, colour[below] + i}};
+            };
+            int32_t i = 0;
+            if (runs) {
+                for (; i + HQ_RUN <= count; i += HQ_RUN) {
+                    const HqWindow win = at(i);
+                    if (Scale_HqFlatRun(win)) {
+                        run(win, x0 + i, y);
+                        continue;
+                    }
+                    // Drawn as pattern 0 whatever the patterns: the test
+                    // would cost more than the drawing.
+                    uint8_t pattern[HQ_RUN];
+                    uint32_t others = 0;
+                    for (int32_t k = 0; k < HQ_RUN; k++) others |= ((pattern[k] = Scale_HqPattern(c, win, k)) != 0) << k;
+                    run(win, x0 + i, y);
+                    for (; others != 0; others &= others - 1) {
+                        int32_t k = __builtin_ctz(others);
+                        visit(at(i + k), pattern[k], x0 + i + k, y);
+                    }
+                }
+            }
+            for (; i < count; i++) visit(at(i), Scale_HqPattern(c, at(i)), x0 + i, y);
+            above = own;
+            own = below;
+        }
+    }
+}
+
+// The same, every pixel through visit.
 template <class Visit>
 void Scale_HqWalk(const uint8_t *src, int32_t srcPitch, int32_t width, int32_t height, const HqColours &c,
                   Visit visit)
 {
-    if (height <= 0 || width <= 0) return;
-    HqWindow win;
-    for (int32_t y = 0; y < height; y++) {
-        const uint8_t *own = src + static_cast<intptr_t>(y) * srcPitch;
-        const uint8_t *above = y == 0 ? own : own - srcPitch;
-        const uint8_t *below = y == height - 1 ? own : own + srcPitch;
-        auto load = [&](int slot, int32_t x) {
-            win.index[slot] = above[x];
-            win.index[slot + 3] = own[x];
-            win.index[slot + 6] = below[x];
-            win.w[slot] = c.colour[above[x]];
-            win.w[slot + 3] = c.colour[own[x]];
-            win.w[slot + 6] = c.colour[below[x]];
-        };
-        load(2, 0);
-        load(1, 0);
-        load(3, width > 1 ? 1 : 0);
-        for (int32_t x = 0;;) {
-            visit(static_cast<const HqWindow &>(win), Scale_HqPattern(c, win), x, y);
-            if (++x == width) break;
-            for (int slot = 1; slot <= 7; slot += 3) {
-                win.index[slot] = win.index[slot + 1];
-                win.index[slot + 1] = win.index[slot + 2];
-                win.w[slot] = win.w[slot + 1];
-                win.w[slot + 1] = win.w[slot + 2];
-            }
-            if (x + 1 < width) load(3, x + 1);
-        }
-    }
+    Scale_HqWalkRuns(src, srcPitch, width, height, c, false, visit, [](const HqWindow &, int32_t, int32_t) {});
 }

@@ -1,8 +1,11 @@
 #include "scale/hq.h"
 #include "scale/hqtable.h"
+#include "scale/scale2x.h"
 #include "scale/yuv.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <random>
 #include <vector>
@@ -14,7 +17,11 @@ const Filter kFilters[5] = {nullptr, nullptr, Scale_Hq2x, Scale_Hq3x, Scale_Hq4x
 
 struct HqFilter : testing::Test {
     void SetUp() override { ASSERT_EQ(Scale_BuildYuvTable(), 1); }
-    void TearDown() override { Scale_FreeYuvTable(); }
+    void TearDown() override
+    {
+        Scale_FreeYuvTable();
+        Scale_SetPath(Scale_BestPath());
+    }
 };
 
 constexpr uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
@@ -152,6 +159,70 @@ TEST_F(HqFilter, EveryFilterMatchesItsTableOnVariedImages) {
             EXPECT_EQ(Magnify(2, pic, pal), Reference<2>(g_hq2xEntries, pic, pal)) << w << "x" << h;
             EXPECT_EQ(Magnify(3, pic, pal), Reference<3>(g_hq3xEntries, pic, pal)) << w << "x" << h;
             EXPECT_EQ(Magnify(4, pic, pal), Reference<4>(g_hq4xEntries, pic, pal)) << w << "x" << h;
+        }
+    }
+}
+
+// The filters keep their palette comparisons from call to call: a change of
+// one entry, of many, or of alpha alone is seen at the next call, and so is
+// a table built again.
+TEST_F(HqFilter, PaletteChangesBetweenCallsAreSeen) {
+    std::mt19937 rng(9);
+    std::vector<uint32_t> pal = Greys();
+    Picture pic = GameLike(rng, 13, 9);
+    EXPECT_EQ(Magnify(2, pic, pal), Reference<2>(g_hq2xEntries, pic, pal));
+    auto check = [&](const char *what) {
+        HqColours fresh;
+        Scale_HqPrepareColours(pal.data(), &fresh);
+        const HqColours *kept = Scale_HqColoursOf(pal.data());
+        EXPECT_EQ(std::memcmp(kept, &fresh, sizeof fresh), 0) << what;
+        EXPECT_EQ(Magnify(2, pic, pal), Reference<2>(g_hq2xEntries, pic, pal)) << what;
+        EXPECT_EQ(Magnify(4, pic, pal), Reference<4>(g_hq4xEntries, pic, pal)) << what;
+    };
+    pal[60] = 0xFFFF0000u;
+    check("one entry");
+    for (int i = 0; i < 256; i += 3) pal[i] = 0xFF000000u | (rng() & 0xFCFCFC);
+    check("many entries");
+    pal[0] &= 0x00FFFFFF;
+    check("alpha alone");
+    Scale_FreeYuvTable();
+    ASSERT_EQ(Scale_BuildYuvTable(), 1);
+    pal[120] = 0xFF00FF00u;
+    check("table built again");
+}
+
+// The vector path against the plain one, and both against the table, on
+// frames of every kind: runs of near colours with noise, random indices, a
+// flat frame, one-pixel stripes both ways; at widths that are no multiple
+// of a run and one wider than the columns the walk takes at a time.
+TEST_F(HqFilter, VectorPathGivesThePlainPathsPixels) {
+    std::mt19937 rng(31);
+    std::vector<uint32_t> pal = Greys();
+    for (int i = 0; i < 256; i += 7) pal[i] ^= 0x00302010;
+    for (int kind = 0; kind < 5; kind++) {
+        for (auto [w, h] : {std::pair{4, 3}, {7, 5}, {13, 4}, {330, 3}}) {
+            Picture pic{w, h, std::vector<uint8_t>(w * h)};
+            if (kind == 0) pic = GameLike(rng, w, h);
+            for (int y = 0; y < h; y++) {
+                for (int x = 0; x < w; x++) {
+                    uint8_t &v = pic.px[y * w + x];
+                    if (kind == 1) v = (uint8_t)rng();
+                    if (kind == 2) v = 77;
+                    if (kind == 3) v = x % 2 ? 0 : 255;
+                    if (kind == 4) v = y % 2 ? 10 : 200;
+                }
+            }
+            for (int factor = 2; factor <= 4; factor++) {
+                ASSERT_EQ(Scale_SetPath(SCALE_PATH_PLAIN), SCALE_PATH_PLAIN);
+                Output plain = Magnify(factor, pic, pal);
+                Scale_SetPath(Scale_BestPath());
+                Output vector = Magnify(factor, pic, pal);
+                EXPECT_EQ(plain, vector) << "kind " << kind << " " << w << "x" << h << " factor " << factor;
+                Output table = factor == 2   ? Reference<2>(g_hq2xEntries, pic, pal)
+                               : factor == 3 ? Reference<3>(g_hq3xEntries, pic, pal)
+                                             : Reference<4>(g_hq4xEntries, pic, pal);
+                EXPECT_EQ(vector, table) << "kind " << kind << " " << w << "x" << h << " factor " << factor;
+            }
         }
     }
 }

@@ -270,4 +270,85 @@ TEST(ScaleRows, DestinationMayStartAtTheFirstWrittenRow) {
     }
 }
 
+// The vector workers against the plain ones, byte for byte, on frames where
+// every lane meets every case: runs of noise, random pixels, a flat frame,
+// one-pixel stripes both ways, and widths that are no multiple of a vector.
+struct ScalePaths : testing::Test {
+    void TearDown() override { Scale_SetPath(Scale_BestPath()); }
+};
+
+std::vector<uint8_t> Frame(int kind, uint32_t w, uint32_t h, uint32_t size, std::mt19937 &rng)
+{
+    std::vector<uint8_t> px(w * h * size);
+    for (uint32_t y = 0; y < h; y++) {
+        for (uint32_t x = 0; x < w; x++) {
+            uint32_t v;
+            switch (kind) {
+            case 0: v = ((x / 5 + y / 4) % 3 == 0 || rng() % 6 == 0) ? 0x80000011u : 0x11u; break;  // game-like
+            case 1: v = static_cast<uint32_t>(rng()); break;                                      // random
+            case 2: v = 0x12345678u; break;                                                      // flat
+            case 3: v = x % 2 ? 0x01000000u : 0x02000000u; break;                                // vertical stripes
+            default: v = y % 2 ? 0x00FF0000u : 0x0000FF00u; break;                               // horizontal stripes
+            }
+            // The wider values differ in their top byte only, as at size 1 the bottom one.
+            if (size == 1) v = v >> 24 ^ v >> 16 ^ v >> 8 ^ v;
+            if (size == 2) v = v >> 16 ^ v;
+            std::memcpy(&px[(y * w + x) * size], &v, size);
+        }
+    }
+    return px;
+}
+
+TEST_F(ScalePaths, VectorWorkersGiveThePlainWorkersBytes) {
+    std::mt19937 rng(21);
+    for (uint32_t mode : kModes) {
+        Shape s = BlockOf(mode);
+        for (uint32_t size : {1u, 2u, 4u}) {
+            for (int kind = 0; kind < 5; kind++) {
+                for (uint32_t w : {2u, 5u, 6u, 7u, 9u, 10u, 11u, 17u, 18u, 19u, 33u, 34u, 35u, 37u, 64u}) {
+                    const uint32_t h = 6;
+                    std::vector<uint8_t> src = Frame(kind, w, h, size, rng);
+                    uint32_t pitch = w * s.wide * size;
+                    std::vector<uint8_t> plain(pitch * h * s.high, kSentinel);
+                    ASSERT_EQ(Scale_SetPath(SCALE_PATH_PLAIN), SCALE_PATH_PLAIN);
+                    Scale_ScaleRows(mode, plain.data(), pitch, 0, src.data(), w * size, size, w, h, 0, h);
+                    for (int32_t path = SCALE_PATH_SSE2; path <= Scale_BestPath(); path++) {
+                        std::vector<uint8_t> vector(plain.size(), kSentinel);
+                        ASSERT_EQ(Scale_SetPath(path), path);
+                        Scale_ScaleRows(mode, vector.data(), pitch, 0, src.data(), w * size, size, w, h, 0, h);
+                        ASSERT_EQ(plain, vector) << "path " << path << " mode " << mode << " size " << size << " kind "
+                                                 << kind << " width " << w;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The vector workers over a band give the rows of the whole frame, at the
+// display's width and a ragged one.
+TEST_F(ScalePaths, BandsOfTheVectorWorkersMatchTheWholeFrame) {
+    std::mt19937 rng(23);
+    for (int32_t path = SCALE_PATH_SSE2; path <= Scale_BestPath(); path++) {
+        ASSERT_EQ(Scale_SetPath(path), path);
+        for (uint32_t w : {320u, 45u}) {
+            const uint32_t h = 12;
+            std::vector<uint8_t> src = Frame(0, w, h, 4, rng);
+            for (uint32_t mode : {2u, 3u, 4u}) {
+                uint32_t pitch = w * mode * 4;
+                std::vector<uint8_t> whole(pitch * h * mode);
+                Scale_ScaleRows(mode, whole.data(), pitch, 0, src.data(), w * 4, 4, w, h, 0, h);
+                for (auto [first, end] : {std::pair{0u, 1u}, {3u, 7u}, {10u, 12u}, {11u, 30u}}) {
+                    uint32_t outFirst, outEnd;
+                    ASSERT_TRUE(Scale_WrittenRows(mode, h, first, end, &outFirst, &outEnd));
+                    std::vector<uint8_t> band((outEnd - outFirst) * pitch);
+                    Scale_ScaleRows(mode, band.data(), pitch, outFirst, src.data(), w * 4, 4, w, h, first, end);
+                    EXPECT_TRUE(std::equal(band.begin(), band.end(), whole.begin() + outFirst * pitch))
+                        << "path " << path << " mode " << mode << " width " << w << " [" << first << "," << end << ")";
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

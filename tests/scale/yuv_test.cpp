@@ -160,8 +160,8 @@ TEST_F(YuvTable, SlidingWindowEqualsGatheringAfresh) {
         for (int k = 1; k <= 9; k++) {
             int cx = std::clamp(x + (k - 1) % 3 - 1, 0, w - 1), cy = std::clamp(y + (k - 1) / 3 - 1, 0, h - 1);
             uint8_t index = img[cy * w + cx];
-            EXPECT_EQ(win.index[k], index) << x << "," << y << " w" << k;
-            EXPECT_EQ(win.w[k], pal.c[index]) << x << "," << y << " w" << k;
+            EXPECT_EQ(win.Index(k), index) << x << "," << y << " w" << k;
+            EXPECT_EQ(win.W(k), pal.c[index]) << x << "," << y << " w" << k;
             uint8_t centre = img[y * w + x];
             if (k != 5 && pal.c[index] != pal.c[centre] &&
                 Scale_YuvDiffer(Scale_LookupYuv(pal.c[centre]), Scale_LookupYuv(pal.c[index])))
