@@ -3,6 +3,7 @@
 #include "audio/sound.h"
 #include "frame/config.h"
 #include "frame/file.h"
+#include "frame/game_scenario.h"
 #include "frame/input.h"
 #include "frame/inputlog.h"
 #include "frame/log.h"
@@ -206,6 +207,7 @@ static void Game_StartUp()
     Team_PoolClear();
     House_PoolClear();
     Structure_PoolClear();
+    Game_StartWorldTimers();
     Cursor_ShowLocked();
     g_canSkipIntro = File_Exists(FILE_DIR_PERSONAL, "ONETIME.DAT") ? 1 : 0;
 }

@@ -65,6 +65,14 @@ void Game_ResetWorld()
     Timer_WaitForTick();
 }
 
+void Game_StartWorldTimers()
+{
+    Team_StartLoopTimer();
+    Unit_StartLoopTimers();
+    Structure_StartLoopTimers();
+    House_StartTickTimers();
+}
+
 void Game_LoadScenario(uint8_t houseId, uint16_t scenarioId)
 {
     Sound_PlayFeedback(-2);
