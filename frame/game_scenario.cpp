@@ -43,6 +43,9 @@ void Game_ResetWorld()
     memset(g_minimapDirtyBits, 0, sizeof(g_minimapDirtyBits));
     memset(g_redrawTileBits, 0, sizeof(g_redrawTileBits));
     memset(g_redrawAreaBits, 0, sizeof(g_redrawAreaBits));
+    // The counts and the queue go with their bit maps.
+    g_redrawTileCount = 0;
+    g_minimapDirtyCount = 0;
     memset(g_terrainCopy, 0, sizeof(g_terrainCopy));
     memset(g_starportStock, 0, sizeof(g_starportStock));
 
