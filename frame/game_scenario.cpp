@@ -63,6 +63,11 @@ void Game_ResetWorld()
     // The selected unit's record is cleared with its pool: kept, the next
     // selection would deselect it and switch modes while the world is prepared.
     g_selectedUnit = nullptr;
+    // The running object's records are emptied with their pools.
+    g_scriptObject = nullptr;
+    g_scriptUnit = nullptr;
+    g_scriptStructure = nullptr;
+    g_scriptTeam = nullptr;
 
     Status_PostMessage(nullptr, -1);
     Timer_WaitForTick();
