@@ -301,6 +301,7 @@ TEST(FilePath, OverlongPathWarnsAndOpensNothing) {
     EXPECT_FALSE(File_MakePath(path, FILE_DIR_PERSONAL, name.c_str(), FILE_CASE_UPPER));
     std::string cut(path);
     EXPECT_FALSE(tree.exists(cut));
+    Config_Free();
 }
 
 TEST(FileWhole, LoadersReadWholeFilesSafely) {
