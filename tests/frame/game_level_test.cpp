@@ -150,7 +150,15 @@ struct LevelEnd {
             }
         }
     }
-    ~LevelEnd() { InputScript_Stop(); }
+    // Ends as the program frees what it allocated.
+    ~LevelEnd()
+    {
+        InputScript_Stop();
+        String_Uninit();
+        Game_FreeBuffers();
+        g_mainFont = nullptr;
+        Font_Free(font);
+    }
 };
 
 }  // namespace
