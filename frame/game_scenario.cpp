@@ -2,6 +2,7 @@
 
 #include "audio/sound.h"
 #include "frame/game.h"
+#include "frame/game_level.h"
 #include "frame/playing.h"
 #include "frame/sys.h"
 #include "frame/timer.h"
@@ -79,6 +80,8 @@ void Game_StartWorldTimers()
     Unit_StartLoopTimers();
     Structure_StartLoopTimers();
     House_StartTickTimers();
+    Playing_StartStatusTimer();
+    Game_StartLevelCheck();
 }
 
 void Game_LoadScenario(uint8_t houseId, uint16_t scenarioId)
