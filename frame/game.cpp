@@ -176,6 +176,8 @@ static void Game_StartUp()
     Timer_SetTimer(2, 1);
     Timer_SetTimer(1, 1);
 
+    g_gameMode = 0;
+    g_running = 1;
     g_campaignId = 0;
     g_scenarioId = 1;
     g_playerHouseId = 0xFF;
