@@ -8,7 +8,20 @@
 #include <cstdlib>
 #include <string>
 
-TEST(ConfigLoad, SearchesHomeThenWorkingDirectoryThenData) {
+namespace {
+
+// Each test ends as the program does, with the configuration it loaded freed.
+struct ConfigFreedAfter : testing::Test {
+    void TearDown() override { Config_Free(); }
+};
+using ConfigLoad = ConfigFreedAfter;
+using ConfigGetString = ConfigFreedAfter;
+using ConfigReadLanguage = ConfigFreedAfter;
+using ConfigKeys = ConfigFreedAfter;
+
+}  // namespace
+
+TEST_F(ConfigLoad, SearchesHomeThenWorkingDirectoryThenData) {
     struct {
         bool home, work, data;
         int32_t expected;
@@ -26,7 +39,7 @@ TEST(ConfigLoad, SearchesHomeThenWorkingDirectoryThenData) {
     }
 }
 
-TEST(ConfigLoad, WithoutAFileWarnsAndEveryKeyTakesItsDefault) {
+TEST_F(ConfigLoad, WithoutAFileWarnsAndEveryKeyTakesItsDefault) {
     TempTree tree;
     StderrCapture err;
     EXPECT_FALSE(Config_Load());
@@ -49,7 +62,7 @@ TEST(ConfigLoad, WithoutAFileWarnsAndEveryKeyTakesItsDefault) {
     EXPECT_EQ(settings.language, 4);
 }
 
-TEST(ConfigLoad, HomePathThatDoesNotFitIsSkipped) {
+TEST_F(ConfigLoad, HomePathThatDoesNotFitIsSkipped) {
     TempTree tree;
     tree.write("tarmisol.ini", "[tarmisol]\nframerate=2\n");
     std::string longHome = tree.home + "/" + std::string(240, 'h');
@@ -59,7 +72,7 @@ TEST(ConfigLoad, HomePathThatDoesNotFitIsSkipped) {
     EXPECT_EQ(Config_GetInteger("framerate", 0), 2);
 }
 
-TEST(ConfigLoad, DirectoryInPlaceOfTheFileGivesTheDefaults) {
+TEST_F(ConfigLoad, DirectoryInPlaceOfTheFileGivesTheDefaults) {
     TempTree tree;
     tree.mkdir("tarmisol.ini");
     StderrCapture err;
@@ -68,7 +81,7 @@ TEST(ConfigLoad, DirectoryInPlaceOfTheFileGivesTheDefaults) {
     EXPECT_EQ(Config_GetInteger("scalefactor", 2), 2);
 }
 
-TEST(ConfigGetString, StripsLeadingBlanksAndTellsWhetherTheKeyExists) {
+TEST_F(ConfigGetString, StripsLeadingBlanksAndTellsWhetherTheKeyExists) {
     TempTree tree;
     tree.write("tarmisol.ini", "[tarmisol]\nsavedir= \t  /x y\nempty=\n[other]\ndatadir=/elsewhere\n");
     ASSERT_TRUE(Config_Load());
@@ -83,7 +96,7 @@ TEST(ConfigGetString, StripsLeadingBlanksAndTellsWhetherTheKeyExists) {
     EXPECT_STREQ(value, "");
 }
 
-TEST(ConfigReadLanguage, MapsTheFiveNamesAndKeepsTheByteOtherwise) {
+TEST_F(ConfigReadLanguage, MapsTheFiveNamesAndKeepsTheByteOtherwise) {
     struct {
         const char *value;
         uint8_t expected;
@@ -101,7 +114,7 @@ TEST(ConfigReadLanguage, MapsTheFiveNamesAndKeepsTheByteOtherwise) {
     }
 }
 
-TEST(ConfigKeys, CheckedValuesFallBackWithTheirMessages) {
+TEST_F(ConfigKeys, CheckedValuesFallBackWithTheirMessages) {
     struct {
         const char *line;
         int32_t framerate;
