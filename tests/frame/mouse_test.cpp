@@ -44,6 +44,7 @@ struct Mouse : testing::Test {
         Mouse_Init();
         g_cursorDisabled = 0;
         Input_ClearKeyMap();
+        Input_Flush();
         g_timerInput = 0;   // as at start-up: a recording's first delay counts from there
     }
 };
