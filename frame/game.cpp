@@ -3,6 +3,7 @@
 #include "audio/sound.h"
 #include "frame/config.h"
 #include "frame/file.h"
+#include "frame/game_scenario.h"
 #include "frame/input.h"
 #include "frame/inputlog.h"
 #include "frame/log.h"
@@ -185,6 +186,8 @@ static void Game_StartUp()
     Timer_SetTimer(2, 1);
     Timer_SetTimer(1, 1);
 
+    g_gameMode = 0;
+    g_running = 1;
     g_campaignId = 0;
     g_scenarioId = 1;
     g_playerHouseId = 0xFF;
@@ -216,6 +219,7 @@ static void Game_StartUp()
     Team_PoolClear();
     House_PoolClear();
     Structure_PoolClear();
+    Game_StartWorldTimers();
     Cursor_ShowLocked();
     g_canSkipIntro = File_Exists(FILE_DIR_PERSONAL, "ONETIME.DAT") ? 1 : 0;
 }

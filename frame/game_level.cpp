@@ -82,6 +82,11 @@ void Game_DelayLevelCheck()
     s_nextLevelCheckTick = g_timerGame + kLevelCheckInterval;
 }
 
+void Game_StartLevelCheck()
+{
+    s_nextLevelCheckTick = 0;
+}
+
 bool Game_CheckLevelEnd()
 {
     if (s_nextLevelCheckTick >= g_timerGame) return false;

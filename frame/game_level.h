@@ -23,6 +23,9 @@ bool Game_LevelWon(uint16_t loseFlags, const LevelState &state);
 bool Game_CheckLevelEnd();
 // Makes the next check due 300 game ticks from now.
 void Game_DelayLevelCheck();
+// The next check due at once, as when the program starts with the game
+// clock at 0.
+void Game_StartLevelCheck();
 
 // The campaign step after the last scenario: reaching it ends the campaign.
 constexpr uint16_t CAMPAIGN_LAST_STEP = 9;

@@ -2,6 +2,7 @@
 
 #include "audio/sound.h"
 #include "frame/game.h"
+#include "frame/game_level.h"
 #include "frame/playing.h"
 #include "frame/sys.h"
 #include "frame/timer.h"
@@ -43,6 +44,9 @@ void Game_ResetWorld()
     memset(g_minimapDirtyBits, 0, sizeof(g_minimapDirtyBits));
     memset(g_redrawTileBits, 0, sizeof(g_redrawTileBits));
     memset(g_redrawAreaBits, 0, sizeof(g_redrawAreaBits));
+    // The counts and the queue go with their bit maps.
+    g_redrawTileCount = 0;
+    g_minimapDirtyCount = 0;
     memset(g_terrainCopy, 0, sizeof(g_terrainCopy));
     memset(g_starportStock, 0, sizeof(g_starportStock));
 
@@ -60,9 +64,24 @@ void Game_ResetWorld()
     // The selected unit's record is cleared with its pool: kept, the next
     // selection would deselect it and switch modes while the world is prepared.
     g_selectedUnit = nullptr;
+    // The running object's records are emptied with their pools.
+    g_scriptObject = nullptr;
+    g_scriptUnit = nullptr;
+    g_scriptStructure = nullptr;
+    g_scriptTeam = nullptr;
 
     Status_PostMessage(nullptr, -1);
     Timer_WaitForTick();
+}
+
+void Game_StartWorldTimers()
+{
+    Team_StartLoopTimer();
+    Unit_StartLoopTimers();
+    Structure_StartLoopTimers();
+    House_StartTickTimers();
+    Playing_StartStatusTimer();
+    Game_StartLevelCheck();
 }
 
 void Game_LoadScenario(uint8_t houseId, uint16_t scenarioId)

@@ -39,6 +39,11 @@ void Playing_DelayMusic()
     s_nextMusicTick = g_timerGUI + kMusicInterval;
 }
 
+void Playing_StartStatusTimer()
+{
+    s_nextUnitStatusTick = 0;
+}
+
 uint16_t Playing_ChooseMusic(bool musicPlaying)
 {
     if (g_gameOptions.musicOn == 0) {

@@ -20,6 +20,9 @@ constexpr uint16_t PLAYING_NO_MUSIC = 0xFFFF;
 uint16_t Playing_ChooseMusic(bool musicPlaying);
 // A background track may start again only 300 interface ticks from now.
 void Playing_DelayMusic();
+// The selected unit's status line due at once, as when the program starts
+// with the game clock at 0.
+void Playing_StartStatusTimer();
 // The keys the pass handles itself: Tab and Shift+Tab cycle the selection,
 // the keypad's direction keys scroll the view. Other keys do nothing.
 void Playing_HandleKey(uint16_t key);

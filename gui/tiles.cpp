@@ -174,4 +174,6 @@ void Sprites_FreeIcons()
     g_tileGroupMap = nullptr;
     g_tileGroupMapCount = 0;
     Script_FreeProgram(g_unitScript);
+    // Freed, the set is loaded again by the next request.
+    s_iconsLoaded = false;
 }

@@ -71,6 +71,9 @@ GameRunResult GameRun_Run(const TempTree &tree, const GameRunOptions &options)
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
         dup2(err, 2);
+        // The child stands for a new process: what earlier tests of this one
+        // left open (the display above all) is shut down first.
+        Game_Shutdown();
         s_options = &options;
         s_tick = 0;
         s_pending.clear();

@@ -34,6 +34,8 @@ void InputScript_Start(std::initializer_list<InputScriptRow> rows, uint32_t tick
     s_rows.assign(rows.begin(), rows.end());
     s_ticks = 0;
     s_tickLimit = tickLimit;
+    // The scripted keyboard starts with no key held, as at start-up.
+    Input_ClearKeyMap();
     VirtualTimer_InstallPeriodic();
     Timer_Init();
     Timer_Add(Timer_Tick, 16666, 0);

@@ -16,6 +16,12 @@ Bytes StringFile_Build(const std::vector<std::string> &texts)
     return table.bytes(body.out).out;
 }
 
+void StringFile_Install(const std::vector<std::string> &texts)
+{
+    String_Uninit();
+    String_LoadTable(StringFile_Build(texts), false, 0, -1);
+}
+
 std::string StringFile_Compress(std::string_view plain)
 {
     // The pairs are taken from the decoder itself, so the encoder can only

@@ -12,6 +12,10 @@
 // each with its NUL.
 Bytes StringFile_Build(const std::vector<std::string> &texts);
 
+// The string tables as the program has them after loading only these texts:
+// whatever an earlier load left is freed first. String_Uninit ends them.
+void StringFile_Install(const std::vector<std::string> &texts);
+
 // Greedy pair encoding: each two characters that one byte 0x80.. stands for
 // become that byte; everything else stays as it is.
 std::string StringFile_Compress(std::string_view plain);

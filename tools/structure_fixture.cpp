@@ -19,7 +19,6 @@ static uint8_t FixtureFactoryWindow(uint8_t, uint8_t, uint16_t)
 
 void StructureFixture_Reset()
 {
-    uint32_t clock = g_timerGame;
     WorldFixture_Reset(0);
     MapFixture_InstallStructureTileGroups();
     for (int t = 0; t < 4096; t++) {
@@ -27,12 +26,8 @@ void StructureFixture_Reset()
         g_terrainCopy[t] = kFixtureRock;
     }
     for (uint8_t h = 0; h < HOUSE_POOL_SIZE; h++) House_PoolGet(h)->unitCountMax = 100;
-    g_timerGame = clock + 1000000;
-    g_missileUnit = nullptr;
-    g_missileCountdown = 0;
     g_fixtureFactoryAnswer = 0;
     g_factoryWindowOverride = FixtureFactoryWindow;
-    for (int16_t &stock : g_starportStock) stock = 0;
 }
 
 void StructureFixture_Paint(PackedTile tile, uint16_t ground, uint8_t houseId)

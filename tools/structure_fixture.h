@@ -1,8 +1,7 @@
 // The world fixture made ready for the structure tests: the structures' icon
 // groups installed, the map plain rock, the unit caps out of the way, the
 // factory window replaced by the answer g_fixtureFactoryAnswer (0) and an
-// empty starport. The game clock moves on
-// at every reset, because the structure loop's timers are never reset.
+// empty starport.
 #pragma once
 
 #include "tools/map_fixtures.h"

@@ -28,16 +28,18 @@ static uint32_t VirtualTimer_Periods(bool block)
 
 static const TimerSource s_virtualSource = {VirtualTimer_Now, VirtualTimer_Start, VirtualTimer_Stop, VirtualTimer_Periods};
 
+// Each installation counts its own blocking waits.
 void VirtualTimer_Install(uint32_t stepMs)
 {
     s_stepUs = stepMs * 1000;
+    s_blockingWaits = 0;
     Timer_SetSource(&s_virtualSource);
 }
 
 void VirtualTimer_InstallPeriodic()
 {
+    VirtualTimer_Install(0);
     s_stepUs = 8333;
-    Timer_SetSource(&s_virtualSource);
 }
 
 void VirtualTimer_Advance(uint32_t ms)

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // Installs the virtual source; every blocking wait that finds no period
-// pending advances the clock by stepMs.
+// pending advances the clock by stepMs. The count of blocking waits starts
+// at 0.
 void VirtualTimer_Install(uint32_t stepMs);
 // The same, with every blocking wait advancing exactly one period (8333 us),
 // so that no wait ever finds periods missed.

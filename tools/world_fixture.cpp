@@ -1,6 +1,7 @@
 #include "tools/world_fixture.h"
 
 #include "frame/game.h"
+#include "frame/game_scenario.h"
 #include "frame/settings.h"
 #include "frame/timer.h"
 #include "gui/gui.h"
@@ -42,21 +43,20 @@ std::string WorldFixture_StatusTexts()
 
 void WorldFixture_Reset(uint8_t playerHouse)
 {
-    // The status line that selections post to draws on the screens.
-    static bool screens = TestScreens_Init();
-    (void)screens;
+    // The status line that selections post to draws on the screens, which
+    // an earlier test may have freed.
+    TestScreens_Init();
     MapFixture_InstallTileGroups();
-    Unit_PoolClear();
-    Structure_PoolClear();
-    House_PoolClear();
-    Team_PoolClear();
-    TileAnimation_Reset();
-    Explosion_Reset();
+    // The world as a new scenario finds it, on a game clock that starts anew.
+    Game_ResetWorld();
+    g_timerGame = 0;
+    Game_StartWorldTimers();
     g_loadInProgress = 0;
-    g_selectedUnit = nullptr;
-    g_targetingUnit = nullptr;
+    // Nothing offered yet: the factories' queries write these bytes and
+    // nothing else clears them.
+    for (UnitTypeInfo &row : g_unitTypeInfo) row.o.available = 0;
+    for (StructureTypeInfo &row : g_structureTypeInfo) row.o.available = 0;
     for (MapTile &cell : g_mapTiles) {
-        cell = MapTile{};
         cell.groundTileId = g_tileIdTerrainBase;
         cell.isUnveiled = 1;
     }
@@ -65,6 +65,7 @@ void WorldFixture_Reset(uint8_t playerHouse)
     g_playerHouseId = playerHouse;
     House_PoolGet(playerHouse)->flags.human = 1;
     g_scenarioId = 1;
+    g_campaignId = 0;
     g_enhancedRules = 1;
     g_debugGame = 0;
     g_debugScenario = 0;
@@ -72,7 +73,6 @@ void WorldFixture_Reset(uint8_t playerHouse)
     g_gameOptions.hintsOn = 0;   // a hint would wait for a key
     g_settings.language = LANGUAGE_ENGLISH;
     g_selectionType = 4;
-    g_timerGame = 0;
     g_tacticalPosNext = 0;
     g_airUnitsToDraw = 0;
     g_groundUnitsToDraw = 0;

@@ -16,10 +16,12 @@ struct Structure;
 
 constexpr uint16_t kWorldFixtureUnitCap = 25;
 
-// The screens allocated once; everything else cleared: the map all unveiled sand; houses 0..5 in use with
-// kWorldFixtureUnitCap units each; the player's house as given; fixed seeds,
-// game speed 2, hints off, the enhanced rules on, selection type 4, game
-// clock 0.
+// The screens allocated; the world reset as a scenario start does, its loops'
+// due times as at program start and no type offered by a factory; then the
+// map all unveiled sand; houses 0..5 in use with kWorldFixtureUnitCap units
+// each; the player's house as given; scenario 1 of campaign step 0; fixed
+// seeds, game speed 2, hints off, the enhanced rules on, selection type 4,
+// game clock 0.
 void WorldFixture_Reset(uint8_t playerHouse = 0);
 
 // Paints ground from the rows, the first character at (x, y):

@@ -71,6 +71,8 @@ char House_FileLetter(uint8_t houseId);
 // Keeps a house's credits within its storage and warns the player about it.
 void House_CheckCredits(House *h);
 void House_Tick();
+// The tick's due times, the upkeep's too, as the game clock starts: 0.
+void House_StartTickTimers();
 
 // The next upkeep charge, as a game clock value.
 extern uint32_t g_houseUpkeepTime;

@@ -16,6 +16,7 @@
 #include "world/unit.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 uint32_t g_houseUpkeepTime;
 uint16_t g_creditsOverStorage;
@@ -25,6 +26,14 @@ static uint32_t s_houseStarportTick;
 static uint32_t s_houseReinforcementTick;
 static uint32_t s_houseMissileTick;
 static uint32_t s_houseStockTick;
+
+void House_StartTickTimers()
+{
+    for (uint32_t *due : {&g_houseUpkeepTime, &s_houseCreditsTick, &s_houseStarportTick, &s_houseReinforcementTick,
+                          &s_houseMissileTick, &s_houseStockTick}) {
+        *due = 0;
+    }
+}
 
 static bool Fire(uint32_t *due, uint32_t interval)
 {

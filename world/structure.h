@@ -56,6 +56,8 @@ uint32_t Structure_HouseOwnedTypes(uint8_t houseId);
 
 // The structure loop and the power cap.
 void Structure_UpdateAll();
+// The loop's due times as the game clock starts: 0.
+void Structure_StartLoopTimers();
 void Structure_ApplyPowerBalance(uint8_t houseId);
 
 // Damage, destruction and removal.

@@ -12,11 +12,20 @@
 #include "world/speed.h"
 #include "world/unit.h"
 
+#include <initializer_list>
+
 // Due times on the game clock; neither saved nor reset by a scenario start.
 static uint32_t s_structureDegradeTick;
 static uint32_t s_structureWorkTick;
 static uint32_t s_structureScriptTick;
 static uint32_t s_structurePalaceTick;
+
+void Structure_StartLoopTimers()
+{
+    for (uint32_t *due : {&s_structureDegradeTick, &s_structureWorkTick, &s_structureScriptTick, &s_structurePalaceTick}) {
+        *due = 0;
+    }
+}
 
 uint32_t Structure_SoundPosition(WorldPos pos)
 {

@@ -61,6 +61,11 @@ void Team_PoolClear()
     s_teamCount = 0;
 }
 
+void Team_StartLoopTimer()
+{
+    s_teamNextTick = 0;
+}
+
 void Team_PoolRelist()
 {
     s_teamCount = 0;

@@ -42,3 +42,5 @@ Team *Team_New(uint8_t houseId, uint8_t action, uint8_t movementType, uint16_t m
 int8_t Team_ActionFromName(const char *name);
 // One script step per team every 5 to 12 game ticks.
 void Team_UpdateAll();
+// The next team pass due as the game clock starts: at once.
+void Team_StartLoopTimer();

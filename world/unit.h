@@ -113,8 +113,10 @@ void Unit_SetSelected(Unit *unit);
 void Unit_ShowStatus(Unit *unit);
 PackedTile Unit_SnapTileToUnit(PackedTile tile);
 
-// The unit game loop (unit_loop.cpp).
+// The unit game loop (unit_loop.cpp). Its due times start at 0 with the
+// program and live as long as the game clock does.
 void Unit_UpdateAll();
+void Unit_StartLoopTimers();
 
 // Map presence and sightings (unit_map.cpp).
 enum UnitPresenceMode : uint8_t { PRESENCE_REMOVE, PRESENCE_PLACE, PRESENCE_REDRAW };

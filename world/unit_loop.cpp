@@ -9,8 +9,10 @@
 #include "world/speed.h"
 #include "world/tables.h"
 
-// Due times on g_timerGame; never reset and not saved, which is safe because
-// the game clock only grows.
+#include <initializer_list>
+
+// Due times on g_timerGame; not reset with the world and not saved, which is
+// safe because the game clock only grows. They start with the clock.
 static uint32_t s_unitMoveTick;
 static uint32_t s_unitRotateTick;
 static uint32_t s_unitBlinkTick;
@@ -18,6 +20,14 @@ static uint32_t s_unitTurretTick;
 static uint32_t s_unitScriptTick;
 static uint32_t s_unitAnimationTick;
 static uint32_t s_unitDeviationTick;
+
+void Unit_StartLoopTimers()
+{
+    for (uint32_t *due : {&s_unitMoveTick, &s_unitRotateTick, &s_unitBlinkTick, &s_unitTurretTick, &s_unitScriptTick,
+                          &s_unitAnimationTick, &s_unitDeviationTick}) {
+        *due = 0;
+    }
+}
 
 static bool Due(uint32_t *dueTime, uint32_t interval)
 {

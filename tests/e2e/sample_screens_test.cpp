@@ -46,13 +46,9 @@ struct SampleScreens : TempTree {
         g_playerHouseId = house;
         ::mkdir(TARMISOL_SHOT_DIR, 0755);
     }
-    ~SampleScreens()
-    {
-        Sprites_FreeAll();
-        Font_FreeAll();
-        String_Uninit();
-        File_Uninit();
-    }
+    // Ends as the program does, so that a run started after it (forked from
+    // this process) finds nothing allocated.
+    ~SampleScreens() { Game_Shutdown(); }
     static std::string Shot(const std::string &name) { return std::string(TARMISOL_SHOT_DIR) + "/" + name + ".png"; }
 };
 

@@ -39,9 +39,12 @@ struct SampleWorld : TempTree {
         EXPECT_GT(Script_LoadProgram("TEAM.EMC", g_teamScript, g_teamCommandTable), 0u);
         EXPECT_GT(Script_LoadProgram("BUILD.EMC", g_structureScript, g_structureCommandTable), 0u);
         Game_AllocReadBuffer(20000);
+        // The game clock starts anew, and the loops' due times with it.
         g_timerGame = 1;
+        Game_StartWorldTimers();
         Game_LoadScenario(HOUSE_BREVANOTH, 1);
     }
+    ~SampleWorld() { Game_Shutdown(); }
 };
 
 Unit *FirstUnit(uint8_t house, uint8_t type)

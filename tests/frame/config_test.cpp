@@ -10,7 +10,20 @@
 #include <cstdlib>
 #include <string>
 
-TEST(ConfigLoad, SearchesHomeThenWorkingDirectoryThenData) {
+namespace {
+
+// Each test ends as the program does, with the configuration it loaded freed.
+struct ConfigFreedAfter : testing::Test {
+    void TearDown() override { Config_Free(); }
+};
+using ConfigLoad = ConfigFreedAfter;
+using ConfigGetString = ConfigFreedAfter;
+using ConfigReadLanguage = ConfigFreedAfter;
+using ConfigKeys = ConfigFreedAfter;
+
+}  // namespace
+
+TEST_F(ConfigLoad, SearchesHomeThenWorkingDirectoryThenData) {
     struct {
         bool home, work, data;
         int32_t expected;
@@ -28,7 +41,7 @@ TEST(ConfigLoad, SearchesHomeThenWorkingDirectoryThenData) {
     }
 }
 
-TEST(ConfigLoad, WithoutAFileWarnsAndEveryKeyTakesItsDefault) {
+TEST_F(ConfigLoad, WithoutAFileWarnsAndEveryKeyTakesItsDefault) {
     TempTree tree;
     StderrCapture err;
     EXPECT_FALSE(Config_Load());
@@ -53,7 +66,7 @@ TEST(ConfigLoad, WithoutAFileWarnsAndEveryKeyTakesItsDefault) {
 
 // A long HOME is read as long as the system allows its paths; one longer is
 // skipped with a message, and the next candidate is read.
-TEST(ConfigLoad, LongHomePathsAreReadAndTooLongOnesSkipped) {
+TEST_F(ConfigLoad, LongHomePathsAreReadAndTooLongOnesSkipped) {
     TempTree tree;
     tree.write("tarmisol.ini", "[tarmisol]\nframerate=2\n");
     std::string longHome = tree.home + "/" + std::string(240, 'h');
@@ -72,7 +85,7 @@ TEST(ConfigLoad, LongHomePathsAreReadAndTooLongOnesSkipped) {
     Config_Free();
 }
 
-TEST(ConfigLoad, DirectoryInPlaceOfTheFileGivesTheDefaults) {
+TEST_F(ConfigLoad, DirectoryInPlaceOfTheFileGivesTheDefaults) {
     TempTree tree;
     tree.mkdir("tarmisol.ini");
     StderrCapture err;
@@ -81,7 +94,7 @@ TEST(ConfigLoad, DirectoryInPlaceOfTheFileGivesTheDefaults) {
     EXPECT_EQ(Config_GetInteger("scalefactor", 2), 2);
 }
 
-TEST(ConfigGetString, StripsLeadingBlanksAndTellsWhetherTheKeyExists) {
+TEST_F(ConfigGetString, StripsLeadingBlanksAndTellsWhetherTheKeyExists) {
     TempTree tree;
     tree.write("tarmisol.ini", "[tarmisol]\nsavedir= \t  /x y\nempty=\n[other]\ndatadir=/elsewhere\n");
     ASSERT_TRUE(Config_Load());
@@ -97,7 +110,7 @@ TEST(ConfigGetString, StripsLeadingBlanksAndTellsWhetherTheKeyExists) {
     Config_Free();   // the next test's file layer must not see this savedir
 }
 
-TEST(ConfigReadLanguage, MapsTheFiveNamesAndKeepsTheByteOtherwise) {
+TEST_F(ConfigReadLanguage, MapsTheFiveNamesAndKeepsTheByteOtherwise) {
     struct {
         const char *value;
         uint8_t expected;
@@ -115,7 +128,7 @@ TEST(ConfigReadLanguage, MapsTheFiveNamesAndKeepsTheByteOtherwise) {
     }
 }
 
-TEST(ConfigKeys, CheckedValuesFallBackWithTheirMessages) {
+TEST_F(ConfigKeys, CheckedValuesFallBackWithTheirMessages) {
     struct {
         const char *line;
         int32_t framerate;

@@ -144,8 +144,7 @@ struct LevelEnd {
         // for the winner's name in the hall of fame (a letter and Enter) and
         // waits for its close button ('C' of "Close").
         if (won) {
-            String_Uninit();
-            String_LoadTable(StringFile_Build(FameWriter_Texts()), false, 0, -1);
+            StringFile_Install(FameWriter_Texts());
             uint32_t tick = 500;
             for (int round = 0; round < 3; round++) {
                 for (char c : {'x', 'a', '\r', 'c'}) {
@@ -156,7 +155,15 @@ struct LevelEnd {
             }
         }
     }
-    ~LevelEnd() { InputScript_Stop(); }
+    // Ends as the program frees what it allocated.
+    ~LevelEnd()
+    {
+        InputScript_Stop();
+        String_Uninit();
+        Game_FreeBuffers();
+        g_mainFont = nullptr;
+        Font_Free(font);
+    }
 };
 
 }  // namespace

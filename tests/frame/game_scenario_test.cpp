@@ -104,7 +104,8 @@ TEST(PrepareWorld, SelectionLayoutOfTheStructureBeingPlaced) {
 namespace {
 
 // The files of a scenario start: the game screen, the scenario of house 0
-// (when given) and the read buffer its sections are listed in.
+// (when given) and the read buffer its sections are listed in; the clock
+// runs, as the fades of the game view wait on it.
 struct StartFiles {
     GameScreenFiles files;
     explicit StartFiles(const std::string &scenario)
@@ -120,7 +121,9 @@ struct StartFiles {
         g_playerHouseId = 0;
         g_scenarioId = 1;
         g_gameMode = 2;
+        InputScript_Start({});
     }
+    ~StartFiles() { InputScript_Stop(); }
 };
 
 int UnitsOf(uint8_t house)
@@ -153,7 +156,7 @@ TEST(StartScenario, MissingFileEndsTheProgramWithStatusZero) {
         StartFiles start("");
         Font *font = Fnt_UseSolid(8, 4);
         g_mainFont = font;
-        InputScript_Start({{40, 31, 0, 0}});   // the key that closes the message
+        InputScript_Add({{40, 31, 0, 0}});   // the key that closes the message
         Game_StartScenario();
     });
     EXPECT_TRUE(r.exited);

@@ -156,6 +156,9 @@ ProgramRun RunProgram(const GameTree &dir, const std::vector<ScriptedEvent> &eve
         int err = open(dir.path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
         dup2(err, 2);
+        // The child stands for a new process: what earlier tests of this one
+        // left open (the display above all) is shut down first.
+        Game_Shutdown();
         VirtualTimer_InstallPeriodic();
         DisplayScript_Load(events);
         if (failDisplay) DisplayScript_FailOpen();
@@ -164,7 +167,7 @@ ProgramRun RunProgram(const GameTree &dir, const std::vector<ScriptedEvent> &eve
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
-    s_probe = nullptr;   // each run sets its own
+    s_probe = nullptr;   // a probe serves the one run it was set for
     ProgramRun run;
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     run.out = dir.text("stdout");
@@ -324,8 +327,8 @@ TEST(GameStartUp, DisplayKeysAndDefaults)
         {"framerate=0\r\n", "factor 2 filter 0 interval 16666", "unrecognized framerate value '0'\n"},
     };
     for (const Case &c : cases) {
-        s_probe = PrintState;
         GameTree dir(true, c.keys);
+        s_probe = PrintState;
         ProgramRun run = RunProgram(dir, {});
         EXPECT_EQ(run.status, STATUS_PROBE) << c.keys;
         EXPECT_EQ(run.out.substr(0, c.state.size()), c.state) << c.keys;

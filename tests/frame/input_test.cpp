@@ -6,6 +6,21 @@
 
 namespace {
 
+// Each test finds the input as a new process does, before start-up sets its
+// flags: no flag, no key held, nothing queued.
+struct FreshInput : testing::Test {
+    void SetUp() override
+    {
+        Input_ClearFlags(0xFFFF);
+        Input_ClearKeyMap();
+        Input_Flush();
+    }
+};
+using InputTranslation = FreshInput;
+using InputQueue = FreshInput;
+using InputAscii = FreshInput;
+using InputReaders = FreshInput;
+
 std::vector<uint16_t> Drain()
 {
     std::vector<uint16_t> out;
@@ -23,7 +38,7 @@ void Tap(uint8_t scancode)
 
 }  // namespace
 
-TEST(InputTranslation, ScancodesBecomeKeyNumbers)
+TEST_F(InputTranslation, ScancodesBecomeKeyNumbers)
 {
     struct Case {
         bool prefix;
@@ -53,7 +68,7 @@ TEST(InputTranslation, ScancodesBecomeKeyNumbers)
     }
 }
 
-TEST(InputTranslation, UnlistedAndUnprefixableCodesQueueNothing)
+TEST_F(InputTranslation, UnlistedAndUnprefixableCodesQueueNothing)
 {
     Tap(0x60);  // unlisted: no key
     Press(0xE0);
@@ -63,7 +78,7 @@ TEST(InputTranslation, UnlistedAndUnprefixableCodesQueueNothing)
     EXPECT_EQ(Drain(), std::vector<uint16_t>{17});
 }
 
-TEST(InputTranslation, ModifiersAndControl)
+TEST_F(InputTranslation, ModifiersAndControl)
 {
     Press(0x36);  // right Shift
     Tap(0x1E);
@@ -82,7 +97,7 @@ TEST(InputTranslation, ModifiersAndControl)
     EXPECT_EQ(Drain(), std::vector<uint16_t>{58});
 }
 
-TEST(InputQueue, RepeatsReleasesAndButtons)
+TEST_F(InputQueue, RepeatsReleasesAndButtons)
 {
     Press(0x1E);
     Press(0x1E);
@@ -120,7 +135,7 @@ TEST(InputQueue, RepeatsReleasesAndButtons)
     EXPECT_FALSE(Input_IsInputAvailable());
 }
 
-TEST(InputQueue, AFullQueueDropsWholeEvents)
+TEST_F(InputQueue, AFullQueueDropsWholeEvents)
 {
     Input_SetFlags(INPUT_FLAG_KEEP_REPEATS);
     for (int i = 0; i < 125; i++) Input_HandleInput(31);
@@ -143,7 +158,7 @@ TEST(InputQueue, AFullQueueDropsWholeEvents)
     EXPECT_FALSE(Input_IsInputAvailable());
 }
 
-TEST(InputAscii, KeyNumbersToCharacters)
+TEST_F(InputAscii, KeyNumbersToCharacters)
 {
     struct Case {
         uint16_t value, ascii;
@@ -158,7 +173,7 @@ TEST(InputAscii, KeyNumbersToCharacters)
     for (const Case &c : cases) EXPECT_EQ(Input_KeyToAscii(c.value), c.ascii) << std::hex << c.value;
 }
 
-TEST(InputReaders, CharacterReadersSkipKeysWithoutCharacters)
+TEST_F(InputReaders, CharacterReadersSkipKeysWithoutCharacters)
 {
     Input_SetFlags(INPUT_FLAG_QUEUE_RELEASES);
     Press(0x2A);  // left Shift

@@ -2,6 +2,7 @@
 #include "frame/input.h"
 #include "frame/inputlog.h"
 #include "frame/mouse.h"
+#include "frame/timer.h"
 #include "tools/inputlog_writer.h"
 #include "tools/temptree.h"
 #include "video/video.h"
@@ -43,6 +44,8 @@ struct Mouse : testing::Test {
         Mouse_Init();
         g_cursorDisabled = 0;
         Input_ClearKeyMap();
+        Input_Flush();
+        g_timerInput = 0;   // as at start-up: a recording's first delay counts from there
     }
 };
 

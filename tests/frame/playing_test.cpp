@@ -41,6 +41,10 @@ void ResetPlaying(uint16_t mode)
     g_selectionTypeNext = mode;
     g_scenarioStartTick = 0;
     g_musicAttackRequest = 0;
+    // The input of a new process: no flag, no key held, nothing queued.
+    Input_ClearFlags(0xFFFF);
+    Input_ClearKeyMap();
+    Input_Flush();
 }
 
 bool StatusShows(const std::string &text)

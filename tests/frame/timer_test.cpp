@@ -18,11 +18,26 @@ void ResetCalls()
     for (int &c : s_calls) c = 0;
 }
 
+// Each test starts with no callback registered and no call counted, as a new
+// process does, and ends with the timer stopped.
+struct StoppedTimer : testing::Test {
+    void SetUp() override
+    {
+        Timer_Uninit();
+        ResetCalls();
+    }
+    void TearDown() override { Timer_Uninit(); }
+};
+using TimerDispatch = StoppedTimer;
+using TimerWait = StoppedTimer;
+using TimerCounters = StoppedTimer;
+using TimerRealTime = StoppedTimer;
+
 }  // namespace
 
 // Entries: catch-up 8333, catch-up 16666, skip-late 16666, each run starting
 // from fresh entries so the counts depend on the elapsed time alone.
-TEST(TimerDispatch, CallsPerElapsedTime)
+TEST_F(TimerDispatch, CallsPerElapsedTime)
 {
     struct Case {
         uint32_t elapsedMs;
@@ -49,7 +64,7 @@ TEST(TimerDispatch, CallsPerElapsedTime)
     Timer_Uninit();
 }
 
-TEST(TimerDispatch, PeriodsAccumulateOverRuns)
+TEST_F(TimerDispatch, PeriodsAccumulateOverRuns)
 {
     VirtualTimer_Install(17);
     Timer_Add(CountB, 16666, 0);
@@ -62,7 +77,7 @@ TEST(TimerDispatch, PeriodsAccumulateOverRuns)
     Timer_Uninit();
 }
 
-TEST(TimerDispatch, SecondRunAdvancesSkipLateEntriesWithoutCalling)
+TEST_F(TimerDispatch, SecondRunAdvancesSkipLateEntriesWithoutCalling)
 {
     VirtualTimer_Install(17);
     Timer_Add(CountB, 16666, 0);
@@ -101,7 +116,7 @@ void AddMany()
 
 }  // namespace
 
-TEST(TimerDispatch, CallbacksEditTheListDuringARun)
+TEST_F(TimerDispatch, CallbacksEditTheListDuringARun)
 {
     VirtualTimer_Install(17);
     Timer_Add(RemoveSelf, 8333, 0);  // would be called 6 times in 50 ms
@@ -130,7 +145,7 @@ TEST(TimerDispatch, CallbacksEditTheListDuringARun)
     Timer_Uninit();
 }
 
-TEST(TimerDispatch, RemoveTakesOnlyTheFirstOfTwo)
+TEST_F(TimerDispatch, RemoveTakesOnlyTheFirstOfTwo)
 {
     VirtualTimer_Install(17);
     Timer_Add(CountA, 0, 0);
@@ -142,7 +157,7 @@ TEST(TimerDispatch, RemoveTakesOnlyTheFirstOfTwo)
     Timer_Uninit();
 }
 
-TEST(TimerWait, WarnsAboutMissedPeriods)
+TEST_F(TimerWait, WarnsAboutMissedPeriods)
 {
     VirtualTimer_Install(17);
     Timer_Init();
@@ -156,7 +171,7 @@ TEST(TimerWait, WarnsAboutMissedPeriods)
     Timer_Uninit();
 }
 
-TEST(TimerWait, WaitsThatCanNeverEndReturnAtOnce)
+TEST_F(TimerWait, WaitsThatCanNeverEndReturnAtOnce)
 {
     VirtualTimer_Install(17);
     Timer_WaitForTick();  // not armed
@@ -179,7 +194,7 @@ void NestedWait()
 
 }  // namespace
 
-TEST(TimerWait, ACallbackThatWaitsDoesNotNest)
+TEST_F(TimerWait, ACallbackThatWaitsDoesNotNest)
 {
     VirtualTimer_Install(17);
     Timer_Add(NestedWait, 0, 0);
@@ -192,7 +207,7 @@ TEST(TimerWait, ACallbackThatWaitsDoesNotNest)
     Timer_Uninit();
 }
 
-TEST(TimerCounters, SleepAndClocks)
+TEST_F(TimerCounters, SleepAndClocks)
 {
     VirtualTimer_Install(17);
     Timer_Add(Timer_Tick, 16666, 0);
@@ -222,7 +237,7 @@ TEST(TimerCounters, SleepAndClocks)
 
 // The real source: 120 waits are about one second. Loose bounds; a loaded
 // machine may skip it with TARMISOL_SKIP_REALTIME set.
-TEST(TimerRealTime, OneHundredTwentyWaitsTakeAboutASecond)
+TEST_F(TimerRealTime, OneHundredTwentyWaitsTakeAboutASecond)
 {
     if (std::getenv("TARMISOL_SKIP_REALTIME") != nullptr) GTEST_SKIP();
     Timer_SetSource(nullptr);

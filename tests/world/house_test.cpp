@@ -28,8 +28,7 @@ static void LoadHouseStrings()
 {
     std::vector<std::string> texts(400, "-");
     for (int id : {50, 145, 270, 322, 331}) texts[id] = "s" + std::to_string(id);
-    String_Uninit();
-    String_LoadTable(StringFile_Build(texts), false, 0, -1);
+    StringFile_Install(texts);
 }
 
 // The house tick with every timer due.

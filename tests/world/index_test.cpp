@@ -1,3 +1,4 @@
+#include "frame/game_scenario.h"
 #include "world/house.h"
 #include "world/index.h"
 #include "world/structure.h"
@@ -25,6 +26,7 @@ TEST(EncodedIndex, TilesRoundTrip) {
 }
 
 TEST(EncodedIndex, ObjectsByState) {
+    Game_ResetWorld();
     House_PoolAllocate(HOUSE_BREVANOTH)->unitCountMax = 20;
     Unit *live = Unit_PoolAllocate(30, UNIT_TANK, HOUSE_BREVANOTH);
     live->o.position = WorldPos{0x1280, 0x0A40};

@@ -1,6 +1,7 @@
 #include "frame/game.h"
 #include "gui/tiles.h"
 #include "gui/viewport.h"
+#include "tests/world/fresh_world.h"
 #include "tools/map_fixtures.h"
 #include "world/map.h"
 #include "world/object.h"
@@ -11,6 +12,15 @@
 #include "world/unit.h"
 
 #include <gtest/gtest.h>
+
+using MapTerrain = FreshWorld;
+using MapBounds = FreshWorld;
+using MapReveal = FreshWorld;
+using MapRedraw = FreshWorld;
+using MapArea = FreshWorld;
+using MapLocations = FreshWorld;
+using ObjectAtTile = FreshWorld;
+using MapShown = FreshWorld;
 
 static PackedTile At(int x, int y)
 {
@@ -38,7 +48,7 @@ static void VeilAll()
     }
 }
 
-TEST(MapTerrain, TypeRulesInOrder) {
+TEST_F(MapTerrain, TypeRulesInOrder) {
     MapFixture_InstallTileGroups();
     struct Case { uint16_t ground, overlay; bool structure; uint8_t terrain; };
     const Case cases[] = {
@@ -77,7 +87,7 @@ TEST(MapTerrain, TypeRulesInOrder) {
     EXPECT_EQ(Map_TerrainTypeAt(0x1000), 4);
 }
 
-TEST(MapBounds, PlayableRectangleByScale) {
+TEST_F(MapBounds, PlayableRectangleByScale) {
     struct Case { uint16_t scale; int x, y; bool inside; };
     const Case cases[] = {
         {0, 1, 1, true}, {0, 62, 62, true}, {0, 0, 5, false}, {0, 63, 5, false}, {0, 5, 63, false},
@@ -96,7 +106,7 @@ TEST(MapBounds, PlayableRectangleByScale) {
     EXPECT_FALSE(Map_InPlayBounds(0x1000 | At(5, 5)));     // row 64 and beyond
 }
 
-TEST(MapReveal, PartialFogFromVeiledNeighboursAndClearedWhenAllAreOpen) {
+TEST_F(MapReveal, PartialFogFromVeiledNeighboursAndClearedWhenAllAreOpen) {
     MapFixture_InstallTileGroups();
     VeilAll();
     g_playerHouseId = 1;
@@ -123,7 +133,7 @@ TEST(MapReveal, PartialFogFromVeiledNeighboursAndClearedWhenAllAreOpen) {
     EXPECT_EQ(g_minimapDirtyCount, 5);
 }
 
-TEST(MapReveal, NeighboursWrapAcrossRowsAndRowZeroHasNothingAbove) {
+TEST_F(MapReveal, NeighboursWrapAcrossRowsAndRowZeroHasNothingAbove) {
     MapFixture_InstallTileGroups();
     VeilAll();
     g_playerHouseId = 2;
@@ -141,7 +151,7 @@ TEST(MapReveal, NeighboursWrapAcrossRowsAndRowZeroHasNothingAbove) {
     EXPECT_EQ(g_mapTiles[At(5, 0)].overlayTileId, kFixtureFogBase + 1 + 4);     // above is off the map
 }
 
-TEST(MapReveal, ClearTilesAreRetiledOnlyDuringALoad) {
+TEST_F(MapReveal, ClearTilesAreRetiledOnlyDuringALoad) {
     MapFixture_InstallTileGroups();
     VeilAll();
     const PackedTile t = At(30, 30);
@@ -156,7 +166,7 @@ TEST(MapReveal, ClearTilesAreRetiledOnlyDuringALoad) {
     g_loadInProgress = 0;
 }
 
-TEST(MapReveal, OnlyForThePlayersHouseAndMarksWhatStandsThere) {
+TEST_F(MapReveal, OnlyForThePlayersHouseAndMarksWhatStandsThere) {
     MapFixture_InstallTileGroups();
     VeilAll();
     g_playerHouseId = 1;
@@ -175,7 +185,7 @@ TEST(MapReveal, OnlyForThePlayersHouseAndMarksWhatStandsThere) {
     EXPECT_TRUE(u->o.seenByHouses & (1 << 1));
 }
 
-TEST(MapRedraw, AreaMarkingCountsOnceAndRespectsTheView) {
+TEST_F(MapRedraw, AreaMarkingCountsOnceAndRespectsTheView) {
     g_tacticalPos = At(10, 10);
     const PackedTile t = At(12, 12);
     Map_InvalidateTile(t, 0, false);
@@ -200,7 +210,7 @@ TEST(MapRedraw, AreaMarkingCountsOnceAndRespectsTheView) {
     EXPECT_TRUE(BitOf(g_redrawTileBits, At(25, 12)));
 }
 
-TEST(MapRedraw, NeighboursWrapAroundTheBitMapAndFlagTheSelection) {
+TEST_F(MapRedraw, NeighboursWrapAroundTheBitMapAndFlagTheSelection) {
     g_selectionBits[4095 >> 3] = 0x80;
     Map_InvalidateTile(0, 0, true);
     EXPECT_TRUE(BitOf(g_redrawTileBits, 4095));      // -1 taken modulo 4096
@@ -209,7 +219,7 @@ TEST(MapRedraw, NeighboursWrapAroundTheBitMapAndFlagTheSelection) {
     EXPECT_EQ(g_redrawSelectionFrame, 1);
 }
 
-TEST(MapRedraw, MinimapListHoldsTwoHundred) {
+TEST_F(MapRedraw, MinimapListHoldsTwoHundred) {
     for (int i = 0; i < 201; i++) Map_QueueMinimapTile(static_cast<PackedTile>(i));
     EXPECT_EQ(g_minimapDirtyCount, 200);
     EXPECT_EQ(g_minimapDirtyList[199], 199);
@@ -218,7 +228,7 @@ TEST(MapRedraw, MinimapListHoldsTwoHundred) {
     EXPECT_EQ(BitCount(g_minimapDirtyBits), 201);
 }
 
-TEST(MapArea, TilesUnderAnObjectsPicture) {
+TEST_F(MapArea, TilesUnderAnObjectsPicture) {
     g_tacticalPos = 0;
     struct Case { uint16_t size; WorldPos pos; uint16_t visits; };
     const Case cases[] = {
@@ -239,7 +249,7 @@ TEST(MapArea, TilesUnderAnObjectsPicture) {
     }
 }
 
-TEST(MapArea, ModesMarkClearAndReveal) {
+TEST_F(MapArea, ModesMarkClearAndReveal) {
     MapFixture_InstallTileGroups();
     VeilAll();
     g_tacticalPos = 0;
@@ -258,7 +268,7 @@ TEST(MapArea, ModesMarkClearAndReveal) {
     EXPECT_FALSE(g_mapTiles[At(5, 5)].hasUnit);
 }
 
-TEST(MapLocation, EdgesByScale) {
+TEST_F(MapLocations, EdgesByScale) {
     struct Case { uint16_t scale; uint16_t location; int x, y; };   // -1: varies
     const Case cases[] = {
         {0, LOCATION_NORTH, -1, 2}, {0, LOCATION_SOUTH, -1, 62}, {0, LOCATION_WEST, 2, -1}, {0, LOCATION_EAST, 62, -1},
@@ -286,7 +296,7 @@ TEST(MapLocation, EdgesByScale) {
     EXPECT_EQ(Map_PickLocationTile(8, 0), 0);
 }
 
-TEST(MapLocation, PlayersRandomTilesStayPlayableAndTakenTilesAreAvoided) {
+TEST_F(MapLocations, PlayersRandomTilesStayPlayableAndTakenTilesAreAvoided) {
     g_scenario.mapScale = 1;
     g_playerHouseId = 2;
     for (int i = 0; i < 200; i++) EXPECT_TRUE(Map_InPlayBounds(Map_PickLocationTile(LOCATION_AIR, 2)));
@@ -309,7 +319,7 @@ TEST(MapLocation, PlayersRandomTilesStayPlayableAndTakenTilesAreAvoided) {
     EXPECT_EQ(Map_PickLocationTile(LOCATION_NORTH, 1), At(30, 2));
 }
 
-TEST(MapLocation, BasesNearTheirFirstStructure) {
+TEST_F(MapLocations, BasesNearTheirFirstStructure) {
     g_scenario.mapScale = 0;
     g_playerHouseId = 0;
     Random_SeedShift(0x1234);
@@ -328,7 +338,7 @@ TEST(MapLocation, BasesNearTheirFirstStructure) {
     }
 }
 
-TEST(ObjectAtTile, CellIndexCheckedAgainstItsPool) {
+TEST_F(ObjectAtTile, CellIndexCheckedAgainstItsPool) {
     Unit *u = MapFixture_PutUnit(At(7, 7), UNIT_TANK, 1);
     Structure *s = MapFixture_PutStructure(At(8, 7), STRUCTURE_WINDTRAP, 1);
     ASSERT_NE(u, nullptr);
@@ -356,7 +366,7 @@ TEST(ObjectAtTile, CellIndexCheckedAgainstItsPool) {
     EXPECT_EQ(Object_AtTile(100), &Structure_PoolGet(STRUCTURE_POOL_SIZE - 1)->o);
 }
 
-TEST(MapShown, DebugScenarioShowsEverything) {
+TEST_F(MapShown, DebugScenarioShowsEverything) {
     MapFixture_InstallTileGroups();
     VeilAll();
     EXPECT_FALSE(Map_IsTileShown(At(4, 4)));

@@ -1,4 +1,5 @@
 #include "frame/game.h"
+#include "tests/world/fresh_world.h"
 #include "world/house.h"
 #include "world/object.h"
 #include "world/structure.h"
@@ -9,6 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+
+using UnitPool = FreshWorld;
+using StructurePool = FreshWorld;
+using HousePool = FreshWorld;
+using TeamPool = FreshWorld;
 
 static PoolFilter Any() { return PoolFilter{0xFF, 0xFFFF, 0xFFFF}; }
 
@@ -33,7 +39,7 @@ static House *MakeHouse(uint8_t id, uint16_t cap = 50)
     return h;
 }
 
-TEST(UnitPool, SlotRangesAndCaps) {
+TEST_F(UnitPool, SlotRangesAndCaps) {
     struct Case { uint8_t type; bool atCap; bool loading; int slot; };
     const Case cases[] = {
         {UNIT_TANK, false, false, 22},
@@ -66,7 +72,7 @@ TEST(UnitPool, SlotRangesAndCaps) {
     g_loadInProgress = 0;
 }
 
-TEST(UnitPool, FullRangeFailsWhileOtherSlotsAreFree) {
+TEST_F(UnitPool, FullRangeFailsWhileOtherSlotsAreFree) {
     MakeHouse(HOUSE_BREVANOTH);
     for (int i = 0; i <= 10; i++) {
         Unit *u = Unit_PoolAllocate(0, UNIT_CARRYALL, HOUSE_BREVANOTH);
@@ -79,7 +85,7 @@ TEST(UnitPool, FullRangeFailsWhileOtherSlotsAreFree) {
     EXPECT_NE(Unit_PoolAllocate(0xFFFF, UNIT_TANK, HOUSE_BREVANOTH), nullptr);
 }
 
-TEST(UnitPool, GivenIndicesAndOutOfRangeRequests) {
+TEST_F(UnitPool, GivenIndicesAndOutOfRangeRequests) {
     MakeHouse(HOUSE_VINTA);
     Unit *u = Unit_PoolAllocate(5, UNIT_TANK, HOUSE_VINTA);     // the slot range is not consulted
     ASSERT_NE(u, nullptr);
@@ -96,7 +102,7 @@ TEST(UnitPool, GivenIndicesAndOutOfRangeRequests) {
     EXPECT_EQ(House_PoolGet(HOUSE_VINTA)->unitCount, 2);
 }
 
-TEST(UnitPool, AllocationInitialisesTheRecord) {
+TEST_F(UnitPool, AllocationInitialisesTheRecord) {
     MakeHouse(HOUSE_SULARI);
     Unit *worm = Unit_PoolAllocate(0, UNIT_SANDWORM, HOUSE_SULARI);
     worm->o.hitpoints = 77;
@@ -119,7 +125,7 @@ TEST(UnitPool, AllocationInitialisesTheRecord) {
     EXPECT_EQ(Unit_PoolAllocate(0, UNIT_TANK, HOUSE_SULARI)->load, 0);
 }
 
-TEST(UnitPool, FreeKeepsTheOrderAndReusesTheLowestSlot) {
+TEST_F(UnitPool, FreeKeepsTheOrderAndReusesTheLowestSlot) {
     House *h = MakeHouse(HOUSE_BREVANOTH);
     Unit *units[5];
     for (Unit *&u : units) u = Unit_PoolAllocate(0xFFFF, UNIT_TANK, HOUSE_BREVANOTH);
@@ -146,7 +152,7 @@ TEST(UnitPool, FreeKeepsTheOrderAndReusesTheLowestSlot) {
     EXPECT_EQ(h->unitCount, 0);
 }
 
-TEST(UnitPool, FilterTestsAndOffMapRecords) {
+TEST_F(UnitPool, FilterTestsAndOffMapRecords) {
     MakeHouse(HOUSE_BREVANOTH);
     MakeHouse(HOUSE_CALDARIS);
     Unit *a = Unit_PoolAllocate(0xFFFF, UNIT_TANK, HOUSE_BREVANOTH);      // 22
@@ -174,7 +180,7 @@ TEST(UnitPool, FilterTestsAndOffMapRecords) {
     EXPECT_EQ(Unit_CurrentHouse(c), HOUSE_CALDARIS);
 }
 
-TEST(UnitPool, FilterAtOrPastTheEndStaysThere) {
+TEST_F(UnitPool, FilterAtOrPastTheEndStaysThere) {
     MakeHouse(HOUSE_BREVANOTH);
     Unit_PoolAllocate(0xFFFF, UNIT_TANK, HOUSE_BREVANOTH);
     Unit_PoolAllocate(0xFFFF, UNIT_TANK, HOUSE_BREVANOTH);
@@ -191,7 +197,7 @@ TEST(UnitPool, FilterAtOrPastTheEndStaysThere) {
     EXPECT_EQ(f.position, 2);
 }
 
-TEST(UnitPool, RelistRebuildsInIndexOrderAndRecounts) {
+TEST_F(UnitPool, RelistRebuildsInIndexOrderAndRecounts) {
     House *h0 = MakeHouse(HOUSE_BREVANOTH);
     House *h1 = MakeHouse(HOUSE_CALDARIS);
     Unit_PoolAllocate(40, UNIT_TANK, HOUSE_BREVANOTH);
@@ -209,7 +215,7 @@ TEST(UnitPool, RelistRebuildsInIndexOrderAndRecounts) {
     EXPECT_EQ(h1->unitCount, 2);
 }
 
-TEST(StructurePool, FixedRecordsComeLastOnceUsed) {
+TEST_F(StructurePool, FixedRecordsComeLastOnceUsed) {
     Structure *yard = Structure_PoolAllocate(0xFFFF, STRUCTURE_CONSTRUCTION_YARD);
     Structure *trap = Structure_PoolAllocate(0xFFFF, STRUCTURE_WINDTRAP);
     ASSERT_NE(trap, nullptr);
@@ -245,7 +251,7 @@ TEST(StructurePool, FixedRecordsComeLastOnceUsed) {
     EXPECT_EQ(f.position, 5);
 }
 
-TEST(StructurePool, AllocationRulesAndFree) {
+TEST_F(StructurePool, AllocationRulesAndFree) {
     Structure *s = Structure_PoolAllocate(10, STRUCTURE_TURRET);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->o.index, 10);
@@ -268,7 +274,7 @@ TEST(StructurePool, AllocationRulesAndFree) {
     EXPECT_NE(Structure_PoolAllocate(0xFFFF, STRUCTURE_WALL), nullptr);
 }
 
-TEST(StructurePool, RelistLeavesTheFixedRecordsOut) {
+TEST_F(StructurePool, RelistLeavesTheFixedRecordsOut) {
     Structure_PoolAllocate(20, STRUCTURE_PALACE);
     Structure_PoolAllocate(3, STRUCTURE_PALACE);
     Structure_PoolAllocate(0xFFFF, STRUCTURE_WALL);
@@ -276,7 +282,7 @@ TEST(StructurePool, RelistLeavesTheFixedRecordsOut) {
     EXPECT_EQ(StructureWalk(Any()), (std::vector<int>{3, 20, 79}));
 }
 
-TEST(HousePool, AllocateOnceInListOrder) {
+TEST_F(HousePool, AllocateOnceInListOrder) {
     House *h = House_PoolAllocate(4);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->index, 4);
@@ -292,7 +298,7 @@ TEST(HousePool, AllocateOnceInListOrder) {
     EXPECT_EQ(seen, (std::vector<int>{4, 1}));
 }
 
-TEST(TeamPool, AllocateFilterAndRelist) {
+TEST_F(TeamPool, AllocateFilterAndRelist) {
     Team *a = Team_PoolAllocate(0xFFFF);
     Team *b = Team_PoolAllocate(0xFFFF);
     ASSERT_NE(b, nullptr);

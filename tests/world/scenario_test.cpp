@@ -21,6 +21,16 @@
 
 #include <string>
 
+namespace {
+
+// Each test reads its texts as the scenario load does, inside the raised load
+// counter, and ends the load as it does.
+struct ScenarioRead : testing::Test {
+    void TearDown() override { g_loadInProgress = 0; }
+};
+
+}  // namespace
+
 static void ResetForScenario()
 {
     WorldFixture_Reset();
@@ -74,7 +84,7 @@ static std::string EdgeScenario()
     return w.text;
 }
 
-TEST(ScenarioRead, EveryKeyAndTheEdgeCases) {
+TEST_F(ScenarioRead, EveryKeyAndTheEdgeCases) {
     for (uint8_t enhanced : {0, 1}) {
         ResetForScenario();
         g_enhancedRules = enhanced;
@@ -171,7 +181,7 @@ TEST(ScenarioRead, EveryKeyAndTheEdgeCases) {
     }
 }
 
-TEST(ScenarioRead, IdStructureHitpointsWithEnhancedRules) {
+TEST_F(ScenarioRead, IdStructureHitpointsWithEnhancedRules) {
     ResetForScenario();
     g_enhancedRules = 1;
     ScenarioWriter w;
@@ -181,7 +191,7 @@ TEST(ScenarioRead, IdStructureHitpointsWithEnhancedRules) {
     EXPECT_EQ(Structure_PoolGet(1)->o.hitpoints, g_structureTypeInfo[STRUCTURE_WINDTRAP].o.hitpoints / 2);
 }
 
-TEST(ScenarioRead, OffAreaUnitDroppedFromStepThree) {
+TEST_F(ScenarioRead, OffAreaUnitDroppedFromStepThree) {
     ScenarioWriter w;
     w.Section("BASIC").Line("MapScale", "1");
     w.Section("Brevanoth").Line("Brain", "Human");
@@ -194,7 +204,7 @@ TEST(ScenarioRead, OffAreaUnitDroppedFromStepThree) {
     }
 }
 
-TEST(ScenarioRead, NoHumanHouseFails) {
+TEST_F(ScenarioRead, NoHumanHouseFails) {
     ResetForScenario();
     ScenarioWriter w;
     w.Section("Brevanoth").Line("Brain", "CPU");
@@ -219,7 +229,7 @@ TEST(ScenarioRead, NoHumanHouseFails) {
     File_Uninit();
 }
 
-TEST(ScenarioRead, HostileLinesAreSkipped) {
+TEST_F(ScenarioRead, HostileLinesAreSkipped) {
     struct Case {
         const char *section, *key;
         std::string value;
@@ -268,7 +278,7 @@ TEST(ScenarioRead, HostileLinesAreSkipped) {
     }
 }
 
-TEST(ScenarioRead, SameTextSameWorld) {
+TEST_F(ScenarioRead, SameTextSameWorld) {
     std::string text = EdgeScenario();
     ResetForScenario();
     ASSERT_TRUE(Scenario_ReadText(text.c_str()));

@@ -1,3 +1,4 @@
+#include "tests/world/fresh_world.h"
 #include "tools/capture.h"
 #include "tools/scriptasm.h"
 #include "world/script.h"
@@ -9,6 +10,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+using ScriptEngine = FreshWorld;
 
 namespace {
 
@@ -76,7 +79,7 @@ void RunTo(ScriptState *state, uint32_t offset, int limit = 200)
 
 }  // namespace
 
-TEST(ScriptEngine, InstructionWordsDecode) {
+TEST_F(ScriptEngine, InstructionWordsDecode) {
     struct Case {
         std::vector<uint16_t> code;
         uint16_t returnValue;
@@ -100,7 +103,7 @@ TEST(ScriptEngine, InstructionWordsDecode) {
     }
 }
 
-TEST(ScriptEngine, BinaryOperators) {
+TEST_F(ScriptEngine, BinaryOperators) {
     struct Case {
         int l, r, op;
         uint16_t result;
@@ -123,7 +126,7 @@ TEST(ScriptEngine, BinaryOperators) {
     }
 }
 
-TEST(ScriptEngine, UnaryOperators) {
+TEST_F(ScriptEngine, UnaryOperators) {
     struct Case {
         int value, op;
         uint16_t result;
@@ -138,7 +141,7 @@ TEST(ScriptEngine, UnaryOperators) {
     }
 }
 
-TEST(ScriptEngine, FramesOfNestedSubroutines) {
+TEST_F(ScriptEngine, FramesOfNestedSubroutines) {
     const char *source = R"(
         .entry 0 main
 main:   PUSH 100
@@ -195,7 +198,7 @@ inner:  RESERVE 1
     EXPECT_NE(listing.find("JUMP 6"), std::string::npos) << listing;
 }
 
-TEST(ScriptEngine, TopLevelLocalOneIsTheBottomWord) {
+TEST_F(ScriptEngine, TopLevelLocalOneIsTheBottomWord) {
     ScriptAsm a;
     a.op(3, 9).op(3, 4).op(6, 1).op(8, 0).op(6, 2).op(9, 1);
     ScriptImage image(Source(a.words()), s_probes);
@@ -205,7 +208,7 @@ TEST(ScriptEngine, TopLevelLocalOneIsTheBottomWord) {
     EXPECT_EQ(state.variables[1], 4);
 }
 
-TEST(ScriptEngine, ErrorsAndWhatTheyStop) {
+TEST_F(ScriptEngine, ErrorsAndWhatTheyStop) {
     struct Case {
         const char *what;
         std::vector<uint16_t> code;
@@ -256,7 +259,7 @@ TEST(ScriptEngine, ErrorsAndWhatTheyStop) {
     }
 }
 
-TEST(ScriptEngine, StackEdges) {
+TEST_F(ScriptEngine, StackEdges) {
     // A sixteenth push reports and stops, but the step counts as done.
     ScriptAsm a;
     for (int i = 0; i < 16; i++) a.op(3, i + 1);
@@ -287,7 +290,7 @@ TEST(ScriptEngine, StackEdges) {
     EXPECT_EQ(s3.returnValue, 7);
 }
 
-TEST(ScriptEngine, SavedStateOutsideItsBoundsStopsCleanly) {
+TEST_F(ScriptEngine, SavedStateOutsideItsBoundsStopsCleanly) {
     ScriptImage image(Source({0x4301, 0x0800, 0x4701, 0x4C02}), s_probes);
     struct Case {
         uint32_t instruction;
@@ -307,7 +310,7 @@ TEST(ScriptEngine, SavedStateOutsideItsBoundsStopsCleanly) {
     }
 }
 
-TEST(ScriptEngine, CommandsMayDelayAndRepeatTheirCall) {
+TEST_F(ScriptEngine, CommandsMayDelayAndRepeatTheirCall) {
     ScriptAsm a;
     a.op(3, 12).call(1).op(12, 1).opLong(14, 2).op(1, 5);
     ScriptImage image(Source(a.words()), s_probes);
@@ -324,7 +327,7 @@ TEST(ScriptEngine, CommandsMayDelayAndRepeatTheirCall) {
     EXPECT_EQ(state.returnValue, 2);
 }
 
-TEST(ScriptEngine, EntriesAndSubroutineEntries) {
+TEST_F(ScriptEngine, EntriesAndSubroutineEntries) {
     ScriptSource s = Source({0x4105, 0x4106, 0x4109, 0x1200, 0x410B}, {0, 0, 2, 4});
     ScriptImage image(s, s_probes);
     ScriptState state = Started(image, 258);   // modulo 256: entry 2
@@ -352,7 +355,7 @@ TEST(ScriptEngine, EntriesAndSubroutineEntries) {
     EXPECT_FALSE(Script_Step(&state));
 }
 
-TEST(ScriptEngine, ResetKeepsVariablesAndStack) {
+TEST_F(ScriptEngine, ResetKeepsVariablesAndStack) {
     ScriptImage image(Source({0x4105}), s_probes);
     ScriptState state{};
     state.delay = 4;
@@ -376,7 +379,7 @@ TEST(ScriptEngine, ResetKeepsVariablesAndStack) {
     EXPECT_FALSE(Script_Step(nullptr));
 }
 
-TEST(ScriptEngine, ProgramThatFailedToLoadRunsNothing) {
+TEST_F(ScriptEngine, ProgramThatFailedToLoadRunsNothing) {
     ScriptProgram empty{};
     empty.entryCount = 27;   // counts survive a failed load; the blocks do not
     empty.codeWordCount = 100;
@@ -406,7 +409,7 @@ uint16_t Fuzz_Command(ScriptState *s)
 
 }  // namespace
 
-TEST(ScriptEngine, RandomCodeAndStatesStayInsideTheirBounds) {
+TEST_F(ScriptEngine, RandomCodeAndStatesStayInsideTheirBounds) {
     ScriptCommand table[SCRIPT_COMMAND_SLOTS];
     for (int i = 0; i < SCRIPT_COMMAND_SLOTS; i++) table[i] = i % 7 == 3 ? nullptr : Fuzz_Command;
     s_fuzzRandom.seed(1234);
@@ -441,7 +444,7 @@ TEST(ScriptEngine, RandomCodeAndStatesStayInsideTheirBounds) {
     EXPECT_GT(steps, 20000);
 }
 
-TEST(ScriptEngine, ErrorLinesNameTheRunningObject) {
+TEST_F(ScriptEngine, ErrorLinesNameTheRunningObject) {
     Unit unit{};
     unit.o.index = 7;
     unit.o.type = 9;

@@ -1,3 +1,4 @@
+#include "frame/game_scenario.h"
 #include "gui/gfx.h"
 #include "tools/test_screens.h"
 #include "tools/capture.h"
@@ -26,9 +27,7 @@ struct World {
 
     World()
     {
-        House_PoolClear();
-        Unit_PoolClear();
-        Structure_PoolClear();
+        Game_ResetWorld();
         for (uint8_t h : {HOUSE_CALDARIS, HOUSE_SULARI, HOUSE_VINTA}) House_PoolAllocate(h)->unitCountMax = 50;
         self = NewUnit(UNIT_TANK, HOUSE_CALDARIS, 10, 10);
         Script_InitEngine(&state, g_unitScript);

@@ -256,6 +256,7 @@ TEST(ScriptStructure, AFailingStepInTheLoop) {
     ASSERT_TRUE(ScriptAsm_Assemble("start:\nPUSH 7\nPOPVAR 1\nCALL 30\nJUMP start\n", &source, &error)) << error;
     source.entries.assign(STRUCTURE_MAX, 0);
     ScriptImage image(source, g_structureCommandTable);
+    ScriptProgram *const program = g_structureScript;
     for (uint8_t enhanced : {0, 1}) {
         StructureFixture_Reset();
         g_enhancedRules = enhanced;
@@ -267,5 +268,5 @@ TEST(ScriptStructure, AFailingStepInTheLoop) {
         EXPECT_EQ(a->o.script.variables[1], 7);
         EXPECT_EQ(b->o.script.variables[1], enhanced ? 7 : 0);
     }
-    g_structureScript = nullptr;
+    g_structureScript = program;   // the program's own, which the loader fills
 }

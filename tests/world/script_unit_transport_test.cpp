@@ -229,7 +229,7 @@ TEST(UnitHarvestSpice, LoadAndSpiceStepFollowTheShiftRegister) {
 TEST(UnitDeployAsYard, CornerAndNoRoom) {
     std::vector<std::string> texts(30, "-");
     texts[20] = "no room";
-    String_LoadTable(StringFile_Build(texts), false, 0, -1);
+    StringFile_Install(texts);
 
     StructureFixture_Reset();
     Unit *mcv = WorldFixture_Unit(UNIT_MCV, 0, 30, 30);
@@ -249,6 +249,7 @@ TEST(UnitDeployAsYard, CornerAndNoRoom) {
     EXPECT_TRUE(corner->o.flags.used);
     EXPECT_STREQ(Status_Peek()->slots[SLOT_NEXT].text, "no room");
     EXPECT_EQ(Structure_AtPackedTile(63), nullptr);
+    String_Uninit();
 }
 
 TEST(UnitStructures, ClaimFindAndGoToFree) {
@@ -282,7 +283,7 @@ TEST(UnitReportMessage, LanguageOrderAndAnExtraConversion) {
     std::vector<std::string> texts(240, "-");
     texts[19] = "%s %s.";
     texts[g_unitTypeInfo[UNIT_TANK].o.nameStringId] = "Tank";
-    String_LoadTable(StringFile_Build(texts), false, 0, -1);
+    StringFile_Install(texts);
     StructureFixture_Reset();
     Unit *tank = WorldFixture_Unit(UNIT_TANK, 2, 20, 20);
     ASSERT_TRUE(tank);
@@ -298,11 +299,11 @@ TEST(UnitReportMessage, LanguageOrderAndAnExtraConversion) {
     g_settings.language = LANGUAGE_ENGLISH;
 
     texts[19] = "%s %s %d";   // an argument the text asks for that is not there
-    String_Uninit();
-    String_LoadTable(StringFile_Build(texts), false, 0, -1);
+    StringFile_Install(texts);
     Status_PostMessage(nullptr, -1);
     Call(tank, SLOT_REPORT);
     for (const StatusSlot &slot : Status_Peek()->slots) EXPECT_EQ(std::string(slot.text).find("Tank"), std::string::npos);
+    String_Uninit();
 }
 
 TEST(UnitTransport, RequestAndCancelACarrier) {

@@ -1,4 +1,5 @@
 #include "frame/game.h"
+#include "tests/world/fresh_world.h"
 #include "world/map.h"
 #include "world/random.h"
 #include "world/tile.h"
@@ -150,7 +151,9 @@ static int CountUnveiled()
     return n;
 }
 
-TEST(TileReveal, RoundAreaForThePlayer) {
+using TileReveal = FreshWorld;
+
+TEST_F(TileReveal, RoundAreaForThePlayer) {
     g_playerHouseId = 1;
     const WorldPos centre = Tile_PackedToCentre(20 * 64 + 20);
     Tile_RevealRadius(centre, 0);
@@ -164,7 +167,7 @@ TEST(TileReveal, RoundAreaForThePlayer) {
     EXPECT_FALSE(g_mapTiles[18 * 64 + 21].isUnveiled);
 }
 
-TEST(TileReveal, EdgesAndUnplayableCentres) {
+TEST_F(TileReveal, EdgesAndUnplayableCentres) {
     g_playerHouseId = 0;
     Tile_RevealRadius(Tile_PackedToCentre(0), 3);          // tile (0, 0) is outside the play area
     EXPECT_EQ(CountUnveiled(), 0);
@@ -174,7 +177,7 @@ TEST(TileReveal, EdgesAndUnplayableCentres) {
     EXPECT_TRUE(g_mapTiles[0].isUnveiled);
 }
 
-TEST(TileReveal, HugeRadiusCostsOneMap) {
+TEST_F(TileReveal, HugeRadiusCostsOneMap) {
     g_playerHouseId = 0;
     Tile_RevealRadius(kMid, 0xFFFF);
     EXPECT_EQ(CountUnveiled(), 4096);

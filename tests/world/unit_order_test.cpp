@@ -185,7 +185,7 @@ TEST(UnitStatus, HarvesterTextsAndLanguageOrder) {
     texts[230] = "Sandworm";
     for (int id = 121; id <= 128; id++) texts[id] = ", t" + std::to_string(id) + " %d%%";
     texts[125] = ", empty %s";   // a conversion without its argument is not read
-    String_LoadTable(StringFile_Build(texts), false, 0, -1);
+    StringFile_Install(texts);
 
     WorldFixture_Reset(0);
     WorldFixture_Paint(20, 20, {"s"});
