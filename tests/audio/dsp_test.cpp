@@ -6,6 +6,8 @@
 #include "tools/capture.h"
 #include "tools/voc.h"
 
+#include "tools/disk_audio.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -164,6 +166,7 @@ TEST(Dsp, WithTheMusicDriverRegisteredOpenLeavesTheKitAlone) {
     EXPECT_EQ(Dsp_Open(), 1);
     EXPECT_EQ(KaiMix_Rate(), 0u);   // no kit, no stream
     Dsp_Close();
+    Driver_ReleaseSlot(Driver_Get(DRIVER_MUSIC));
 }
 
 TEST(Dsp, WithoutMusicOpenStartsTheKitWithASilentStream) {
@@ -177,7 +180,7 @@ TEST(Dsp, WithoutMusicOpenStartsTheKitWithASilentStream) {
 }
 
 TEST(Dsp, AnAudioDriverThatDoesNotExistSwitchesVoicesOff) {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const ScopedEnv noDriver("SDL_AUDIODRIVER", "no-such-driver");
     testing::internal::CaptureStderr();
     EXPECT_EQ(Dsp_Open(), 0);
     const std::string err = testing::internal::GetCapturedStderr();
