@@ -190,9 +190,7 @@ TEST(Dsp, AnAudioDriverThatDoesNotExistSwitchesVoicesOff) {
 
 TEST(Dsp, AVoicePlaysThroughTheDiskDriverAtTheMixerRate) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() / ("dsp-disk-" + std::to_string(::getpid()) + ".raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    const DiskAudioOutput disk(file);
     ASSERT_EQ(Dsp_Open(), 1);
     VocBlock b;
     b.timeConstant = 156;                          // 10000 Hz
