@@ -140,6 +140,7 @@ static void Game_ShowCursorFully()
 static void Game_StartUp()
 {
     Input_ClearKeyMap();
+    Sound_Init();
     Driver_OpenAll();
     Game_ReadDisplayKeys();
 
