@@ -272,6 +272,25 @@ TEST_F(HallOfFameScreen, BackdropTakesThePanelsAndPulseOfTheHouse) {
     }
 }
 
+// The program frees g_palette1 with its other buffers before the credits; a
+// pulse that comes after must not step the colour of the freed palette.
+TEST_F(HallOfFameScreen, ThePulseLetsGoOfAFreedPalette) {
+    HallOfFame_PaintBackdrop(HALLOFFAME_VIEW_ONLY, true);
+    HallOfFame_PulseStep();
+    Game_FreeBuffers();
+    HallOfFame_WaitPulsing(10);
+    HallOfFame_NameEntryTick();
+
+    // A new palette and backdrop pulse again.
+    const Bytes palette = Palette_Test();
+    g_palette1 = static_cast<uint8_t *>(std::malloc(768));
+    std::memcpy(g_palette1, palette.data(), 768);
+    HallOfFame_PaintBackdrop(HALLOFFAME_VIEW_ONLY, true);
+    const uint8_t before = g_palette1[255 * 3];
+    for (int i = 0; i < 3; i++) HallOfFame_PulseStep();
+    EXPECT_NE(g_palette1[255 * 3], before);
+}
+
 TEST_F(HallOfFameScreen, DamagedFilesAreReadAndDrawnSafely) {
     struct Case {
         const char *what;
