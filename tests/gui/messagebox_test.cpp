@@ -38,6 +38,8 @@ struct MessageBox : testing::Test {
     Font *font = nullptr;
     void SetUp() override
     {
+        Input_ClearKeyMap();   // as at start-up: no key held, nothing queued
+        Input_Flush();
         ASSERT_TRUE(TestScreens_Init());
         Screen_FillCanary(0, 0xEE);
         font = Fnt_UseSolid(8, 4);

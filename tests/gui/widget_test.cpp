@@ -36,6 +36,8 @@ struct Widgets : testing::Test {
     std::vector<Widget *> owned;
     void SetUp() override
     {
+        Input_ClearKeyMap();   // as at start-up: no key held, nothing queued
+        Input_Flush();
         ASSERT_TRUE(TestScreens_Init());
         Screen_FillCanary(0, 0xEE);
         g_cursorDisabled = 0;
@@ -45,7 +47,10 @@ struct Widgets : testing::Test {
     }
     void TearDown() override
     {
-        for (Widget *w : owned) free(w);
+        for (Widget *w : owned) {
+            Widget_Forget(w);   // as the screens do before they free a widget
+            free(w);
+        }
         Sprites_FreeAll();
         GFX_FreeScreens();
     }
@@ -373,6 +378,7 @@ TEST(Windows, SelectCopiesTheRowAndClearFillsIt)
 {
     ASSERT_TRUE(TestScreens_Init());
     Screen_FillCanary(0, 0xEE);
+    Window_Select(0);   // as start-up leaves it
     EXPECT_EQ(Window_Select(7), 0);
     EXPECT_EQ(Window_SelectAndClear(3), 7);
     EXPECT_EQ(g_curWindowX, 32);
