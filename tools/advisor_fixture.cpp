@@ -113,6 +113,8 @@ AdvisorFixture::AdvisorFixture(const std::map<int, std::string> &texts)
     g_workPalette = static_cast<uint8_t *>(std::calloc(768, 1));
     Game_AllocReadBuffer(20000);
     g_cursorDisabled = 0;
+    g_debugScenario = 0;   // the debug keys as a configuration without them reads
+    g_debugSkipDialogs = 0;
     Input_ClearKeyMap();
     Input_Flush();
 }
