@@ -362,6 +362,7 @@ TEST(ViewportRemap, HouseColoursShiftTheHouseRange)
 
 TEST(Minimap, PlotRulesAtScaleZero)
 {
+    ASSERT_TRUE(TestScreens_Init());   // the minimap draws on the display
     WorldFixture_Reset(0);
     const MapPlayArea r = Map_PlayArea();
     const int x = r.x + 5, y = r.y + 5;
@@ -389,6 +390,7 @@ TEST(Minimap, PlotRulesAtScaleZero)
 
 TEST(Minimap, FrameStaysWholeAndTheQueueDrains)
 {
+    ASSERT_TRUE(TestScreens_Init());   // the minimap draws on the display
     WorldFixture_Reset(0);
     House_PoolGet(0)->flags.radarOn = 1;
     const MapPlayArea r = Map_PlayArea();
