@@ -47,11 +47,6 @@ std::vector<std::string> Texts()
     return t;
 }
 
-// The game clock only grows in the program, and the click procedure's due
-// times are kept against it: each test carries on the clock where the last
-// one left it, so that no due time of an earlier test lies in its future.
-uint32_t s_gameClock = 1000;
-
 struct MapClicks : testing::Test {
     GameScreenSession *session = nullptr;
     void SetUp() override
@@ -60,13 +55,9 @@ struct MapClicks : testing::Test {
         session = new GameScreenSession(Texts());
         g_tacticalPos = g_tacticalPosNext = WorldFixture_Tile(kViewX, kViewY);
         g_mapCursorPosNext = g_mapCursorPos = 0xFFFF;
-        g_timerGame = s_gameClock;
+        g_timerGame = 1000;
     }
-    void TearDown() override
-    {
-        s_gameClock = g_timerGame + 1000;
-        delete session;
-    }
+    void TearDown() override { delete session; }
     static Widget *W(uint16_t index) { return Widget_FindByIndex(g_gameWidgets, index); }
     static uint16_t PixelX(int tileX) { return static_cast<uint16_t>((tileX - kViewX) * 16 + 8); }
     static uint16_t PixelY(int tileY) { return static_cast<uint16_t>(40 + (tileY - kViewY) * 16 + 8); }
