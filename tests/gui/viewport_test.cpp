@@ -55,6 +55,7 @@ struct Viewport : testing::Test {
         groups[7][16] = 0x7F;   // the fully veiled tile
         tree.write("data/ICON.MAP", IconMap_Write(groups));
         ASSERT_TRUE(File_Init());
+        ASSERT_TRUE(TestScreens_Init());
         WorldFixture_Reset(0);
         Sprites_InvalidateIcons();
         Sprites_LoadIconFile();
