@@ -62,6 +62,7 @@ void Game_ResetWorld()
     g_selectedUnit = nullptr;
 
     Status_PostMessage(nullptr, -1);
+    Viewport_ResetMapAreaTimes();
     Timer_WaitForTick();
 }
 
