@@ -29,6 +29,7 @@ struct ScrollBars : testing::Test {
     {
         Widget_FreeScrollbar(bar);
         Sprites_FreeAll();
+        g_cursorDisabled = 1;
         GFX_FreeScreens();
     }
     static void Step(Widget *list, int x, int y, uint16_t code = 0)

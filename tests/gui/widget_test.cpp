@@ -52,6 +52,7 @@ struct Widgets : testing::Test {
             free(w);
         }
         Sprites_FreeAll();
+        g_cursorDisabled = 1;
         GFX_FreeScreens();
     }
     // A widget of the given flags at (x, y) in window 0, 16 by 16, counting its clicks.
