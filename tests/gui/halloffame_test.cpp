@@ -126,6 +126,7 @@ TEST(HallOfFameFile, SavedTableReadsBack) {
 
 TEST(HallOfFameFile, ViewingWithoutAFileCreatesNone) {
     TempTree tree;
+    ASSERT_TRUE(TestScreens_Init());
     ASSERT_TRUE(File_Init());
     HallOfFame_Present(HALLOFFAME_VIEW_ONLY);
     EXPECT_FALSE(tree.exists(tree.personal + "/SAVEFAME.DAT"));
