@@ -5,6 +5,7 @@
 #include "frame/mouse.h"
 #include "frame/timer.h"
 #include "gui/font.h"
+#include "gui/cursor.h"
 #include "gui/gfx.h"
 #include "gui/palette.h"
 #include "gui/widget.h"
@@ -84,9 +85,14 @@ struct Sample {
 std::vector<Sample> s_samples;
 uint32_t s_clockStart;   // the interface clock when the script started: it runs on from earlier tests
 
+// What the screen holds under the pointer: a cursor shape that an earlier
+// screen set is drawn over the strip's corner.
 uint8_t Pixel(int x, int y)
 {
-    return GFX_GetScreenBuffer(0)[y * SCREEN_WIDTH + x];
+    Cursor_HideLocked();
+    const uint8_t pixel = GFX_GetScreenBuffer(0)[y * SCREEN_WIDTH + x];
+    Cursor_ShowLocked();
+    return pixel;
 }
 
 void Observe()
