@@ -4,6 +4,7 @@
 #include "frame/game.h"
 #include "frame/input.h"
 #include "frame/mouse.h"
+#include "frame/settings.h"
 #include "frame/strings.h"
 #include "gui/font.h"
 #include "gui/palette.h"
@@ -115,6 +116,7 @@ AdvisorFixture::AdvisorFixture(const std::map<int, std::string> &texts)
     g_cursorDisabled = 0;
     g_debugScenario = 0;   // the debug keys as a configuration without them reads
     g_debugSkipDialogs = 0;
+    g_settings.language = LANGUAGE_ENGLISH;   // the language of the files written above
     Input_ClearKeyMap();
     Input_Flush();
 }
