@@ -40,6 +40,9 @@ struct Widgets : testing::Test {
         Input_Flush();
         ASSERT_TRUE(TestScreens_Init());
         Screen_FillCanary(0, 0xEE);
+        // The pointer in the corner: a cursor shape that an earlier screen set
+        // is drawn where the last test left it.
+        g_mouseX = g_mouseY = 0;
         g_cursorDisabled = 0;
         for (Calls &c : s_calls) c = {};
         s_clickResult = false;
