@@ -19,6 +19,8 @@ struct ScrollBars : testing::Test {
     ScrollBar *sb = nullptr;
     void SetUp() override
     {
+        Input_ClearKeyMap();   // as at start-up: no key held, nothing queued
+        Input_Flush();
         ASSERT_TRUE(TestScreens_Init());
         g_cursorDisabled = 0;
         s_callbacks = 0;
