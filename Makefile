@@ -36,6 +36,7 @@ test: deps
 	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARMISOL_SANITIZE=ON
 	cmake --build build/asan -j $(JOBS)
 	cd build/asan && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+	bash scripts/test-binaries.sh build/asan $(JOBS)
 	rm -rf build/fuzz/smoke-corpus
 	bash scripts/fuzz.sh 15 build/fuzz/smoke-corpus $(JOBS)
 

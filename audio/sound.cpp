@@ -204,6 +204,15 @@ void Sound_LoadVoiceSet(uint16_t voiceSet)
     s_voiceSetLoaded = set;
 }
 
+void Sound_Init()
+{
+    s_voiceSetLoaded = -2;
+    for (int16_t &row : s_speechQueue) row = -1;
+    s_speechPriority = 0;
+    s_currentMusicId = 0;
+    s_currentMusicFile = nullptr;
+}
+
 void Sound_FreeVoices()
 {
     for (uint16_t row = 0; row < VOICE_ROW_COUNT; row++) Sound_FreeVoice(row);

@@ -51,6 +51,9 @@ void Sound_PlayAtTile(uint16_t soundId, uint32_t position);
 void Sound_PlayEffect(int16_t soundId);
 
 // A HouseId 0..5, VOICESET_INTRO or VOICESET_FINALE; other sets are ignored.
+// The front end as the program starts it, before the drivers open: no voice
+// set asked for, nothing to speak, no music chosen.
+void Sound_Init();
 void Sound_LoadVoiceSet(uint16_t voiceSet);
 void Sound_FreeVoices();
 // The whole data file in a new buffer of its size rounded up to even (stored

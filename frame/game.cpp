@@ -21,6 +21,7 @@
 #include "gui/palette.h"
 #include "gui/font.h"
 #include "gui/gfx.h"
+#include "gui/halloffame.h"
 #include "gui/housechoice.h"
 #include "gui/strategicmap.h"
 #include "gui/sprites.h"
@@ -150,6 +151,7 @@ static void Game_ShowCursorFully()
 static void Game_StartUp()
 {
     Input_ClearKeyMap();
+    Sound_Init();
     Driver_OpenAll();
     Game_ReadDisplayKeys();
 
@@ -295,6 +297,7 @@ void Game_FreeBuffers()
     }
     std::free(g_readBuffer);
     g_readBuffer = nullptr;
+    HallOfFame_ReleasePalette();   // its pulse points into g_palette1
     std::free(g_palette1);
     g_palette1 = nullptr;
     std::free(g_palette2);

@@ -71,6 +71,7 @@ void Game_ResetWorld()
     g_scriptTeam = nullptr;
 
     Status_PostMessage(nullptr, -1);
+    Viewport_ResetMapAreaTimes();
     Timer_WaitForTick();
 }
 

@@ -186,6 +186,10 @@ void HallOfFame_PulseStep() {
     GFX_SetPalette(g_palette1);
 }
 
+void HallOfFame_ReleasePalette() {
+    s_pulseComponent = nullptr;
+}
+
 uint16_t HallOfFame_NameEntryTick() {
     if (g_timerGUI >= s_pulseNextTime) HallOfFame_PulseStep();
     return 0;

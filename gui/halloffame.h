@@ -73,6 +73,9 @@ void HallOfFame_PulseStep();
 uint16_t HallOfFame_NameEntryTick();
 // Waits that many ticks (g_timerTimeout), pulsing when due.
 void HallOfFame_WaitPulsing(uint32_t ticks);
+// g_palette1 is about to be freed: the pulse lets go of its colour, so that
+// a later step does nothing until a backdrop sets the colour up again.
+void HallOfFame_ReleasePalette();
 
 // The screen's backdrop on screen 1, shared with the mission statistics:
 // "FAME.CPS", the house panels, the score and play time (none for the view-only

@@ -33,6 +33,13 @@ static uint32_t s_mapClickTick;
 static uint32_t s_mapScrollTick;
 static uint32_t s_pointerShapeTick;
 
+void Viewport_ResetMapAreaTimes()
+{
+    s_mapClickTick = 0;
+    s_mapScrollTick = 0;
+    s_pointerShapeTick = 0;
+}
+
 namespace {
 
 constexpr uint8_t s_pointerHotspots[6][2] = {{0, 0}, {5, 0}, {8, 5}, {5, 8}, {0, 5}, {8, 8}};

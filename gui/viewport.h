@@ -65,3 +65,6 @@ uint16_t Viewport_AirUnitSprites(const Unit *unit, ViewportSpriteCommand *out);
 struct Widget;
 // Click procedure of the map view, its scroll edges and the minimap.
 bool Viewport_MapAreaClick(Widget *w);
+// The world reset: the click procedure's times (last handled click, last
+// scroll, last pointer change) start again at 0, as at start-up.
+void Viewport_ResetMapAreaTimes();

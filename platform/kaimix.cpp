@@ -91,6 +91,7 @@ void KaiMix_Reset()
     KaiMix_FreeAll();
     s_mixRate = 0;
     s_mixChannels = 0;
+    s_mixLastHandle = 0;   // a fresh kit hands out handles from 1 again
 }
 
 uint32_t KaiMix_Open(const KaiSpec *request, uint32_t *handle)

@@ -5,7 +5,7 @@
 set -eu
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-for pkg in cmake ninja-build g++ pkg-config libsdl2-dev googletest libgtest-dev libbenchmark-dev xvfb clang libclang-rt-14-dev libpng-dev; do
+for pkg in cmake ninja-build g++ pkg-config libsdl2-dev googletest libgtest-dev libbenchmark-dev xvfb clang libclang-rt-14-dev libpng-dev sox; do
     have_pkg "$pkg" || need+=("$pkg")
 done
 [ ${#need[@]} -eq 0 ] && exit 0

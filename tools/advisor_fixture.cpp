@@ -4,6 +4,7 @@
 #include "frame/game.h"
 #include "frame/input.h"
 #include "frame/mouse.h"
+#include "frame/settings.h"
 #include "frame/strings.h"
 #include "gui/font.h"
 #include "gui/palette.h"
@@ -113,6 +114,9 @@ AdvisorFixture::AdvisorFixture(const std::map<int, std::string> &texts)
     g_workPalette = static_cast<uint8_t *>(std::calloc(768, 1));
     Game_AllocReadBuffer(20000);
     g_cursorDisabled = 0;
+    g_debugScenario = 0;   // the debug keys as a configuration without them reads
+    g_debugSkipDialogs = 0;
+    g_settings.language = LANGUAGE_ENGLISH;   // the language of the files written above
     Input_ClearKeyMap();
     Input_Flush();
 }

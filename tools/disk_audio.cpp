@@ -21,3 +21,8 @@ int DiskAudio_Peak(const std::vector<int16_t> &samples, uintmax_t from, uintmax_
     for (uintmax_t i = 2 * from; i < 2 * to && i < samples.size(); i++) peak = std::max(peak, std::abs(int(samples[i])));
     return peak;
 }
+
+DiskAudioOutput::DiskAudioOutput(const std::string &path)
+    : driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", path), delay("SDL_DISKAUDIODELAY", "0")
+{
+}

@@ -1,6 +1,7 @@
 #include "tools/fame_writer.h"
 
 #include "frame/file.h"
+#include "frame/game.h"
 #include "frame/input.h"
 #include "frame/strings.h"
 #include "gui/font.h"
@@ -77,9 +78,9 @@ void FameScreen_Setup() {
 }
 
 void FameScreen_Free() {
-    std::free(g_palette1);
+    Game_FreeBuffers();   // g_palette1 goes as the program frees it, with what points into it
     std::free(g_workPalette);
-    g_palette1 = g_workPalette = nullptr;
+    g_workPalette = nullptr;
     Font *fonts[] = {g_mainFont, g_smallFont};
     g_mainFont = g_smallFont = nullptr;
     g_activeFont = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "frame/config.h"
 #include "frame/game.h"
@@ -45,6 +46,25 @@ static uint8_t s_leftButton, s_rightButton;
 
 // The largest display start: the four spare rows below the frame.
 static constexpr uint16_t VIDEO_MAX_DISPLAY_START = 320;
+
+// What a display sees when it opens, as at the program's start: display
+// start 0, a black palette and converted frame, no overlay, the pointer at 0
+// with no button held. A display opened again after a close starts here too.
+static void Video_ResetState()
+{
+    s_displayStart = 0;
+    std::memset(s_displayPalette, 0, sizeof(s_displayPalette));
+    s_fullRedraw = 0;
+    s_pollBusy = 0;
+    std::memset(s_scaledFrame, 0, sizeof(s_scaledFrame));
+    s_showFrameRate = 0;
+    std::memset(s_frameTimes, 0, sizeof(s_frameTimes));
+    s_frameTimeIndex = 0;
+    s_pointerX = 0;
+    s_pointerY = 0;
+    s_leftButton = 0;
+    s_rightButton = 0;
+}
 
 // Logical units per game unit: with a filter the renderer's logical size is
 // the magnified picture, otherwise the frame itself.
@@ -87,6 +107,7 @@ uint8_t Video_Open(int32_t factor, int32_t filter)
     }
     s_scaleFactor = factor;
     s_scaleFilter = filter;
+    Video_ResetState();
     // Built for the "hqx" filter whatever the factor. Without it the hq
     // filters cannot run, and the display shows the nearest picture instead.
     if (filter == 2 && !Scale_BuildYuvTable()) {

@@ -40,4 +40,8 @@ TEST(Driver, RegistrationTakesTheFirstFreeSlotUntilAllSixteenAreTaken) {
     Driver_ClearSlots();
     EXPECT_EQ(Driver_Register(voice, "VOC"), 1);
     EXPECT_EQ(voice->slot, 0);
+    // As the drivers close: every record gives its slot back.
+    Driver_ReleaseSlot(voice);
+    Driver_ReleaseSlot(effects);
+    *music = *effects;
 }

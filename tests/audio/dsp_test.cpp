@@ -6,12 +6,16 @@
 #include "tools/capture.h"
 #include "tools/voc.h"
 
+#include "tools/disk_audio.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -164,6 +168,7 @@ TEST(Dsp, WithTheMusicDriverRegisteredOpenLeavesTheKitAlone) {
     EXPECT_EQ(Dsp_Open(), 1);
     EXPECT_EQ(KaiMix_Rate(), 0u);   // no kit, no stream
     Dsp_Close();
+    Driver_ReleaseSlot(Driver_Get(DRIVER_MUSIC));
 }
 
 TEST(Dsp, WithoutMusicOpenStartsTheKitWithASilentStream) {
@@ -177,7 +182,7 @@ TEST(Dsp, WithoutMusicOpenStartsTheKitWithASilentStream) {
 }
 
 TEST(Dsp, AnAudioDriverThatDoesNotExistSwitchesVoicesOff) {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const ScopedEnv noDriver("SDL_AUDIODRIVER", "no-such-driver");
     testing::internal::CaptureStderr();
     EXPECT_EQ(Dsp_Open(), 0);
     const std::string err = testing::internal::GetCapturedStderr();
@@ -185,43 +190,73 @@ TEST(Dsp, AnAudioDriverThatDoesNotExistSwitchesVoicesOff) {
     Dsp_Close();   // harmless after the failed open
 }
 
-TEST(Dsp, AVoicePlaysThroughTheDiskDriverAtTheMixerRate) {
+namespace {
+
+// Where the loud part of a played voice lies in the left channel that SDL's
+// disk driver wrote: its first and last loud frame and how many are loud.
+struct LoudSpan {
+    long first = -1, last = -1, loud = 0;
+};
+
+// Plays the image through the voice output on SDL's disk driver, to its end.
+LoudSpan PlayOnDisk(const Bytes &image)
+{
     const std::filesystem::path file = std::filesystem::temp_directory_path() / ("dsp-disk-" + std::to_string(::getpid()) + ".raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
-    ASSERT_EQ(Dsp_Open(), 1);
+    LoudSpan span;
+    {
+        const DiskAudioOutput disk(file);
+        if (Dsp_Open() != 1) return span;
+        Dsp_PlayVoc(image.data(), image.size());
+        for (int i = 0; i < 500 && Dsp_QueryState() == DSP_STATE_PLAYING; i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(Dsp_QueryState(), 0);
+        // The state fell at the last, part-filled buffer, which is still to be
+        // mixed; the disk driver writes without delay, so this is ample.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Dsp_Close();
+    }
+    const std::vector<int16_t> samples = DiskAudio_Read(file.string());
+    std::filesystem::remove(file);
+    for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+        if (std::abs(samples[i]) <= 12000) continue;
+        if (span.first < 0) span.first = static_cast<long>(i / 2);
+        span.last = static_cast<long>(i / 2);
+        span.loud++;
+    }
+    return span;
+}
+
+}  // namespace
+
+TEST(Dsp, AVoicePlaysThroughTheDiskDriverAtTheMixerRate) {
     VocBlock b;
     b.timeConstant = 156;                          // 10000 Hz
     b.samples = Voc_SquareWave(2000, 20, 100);     // 0.2 s of a 500 Hz square
-    const Bytes image = Voc_Image(b);
-    Dsp_PlayVoc(image.data(), image.size());
-    for (int i = 0; i < 500 && Dsp_QueryState() == DSP_STATE_PLAYING; i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(Dsp_QueryState(), 0);
-    // The state fell at the last, part-filled buffer, which is still to be
-    // mixed; the disk driver writes without delay, so this is ample.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Dsp_Close();
-
-    FILE *f = std::fopen(file.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    std::vector<int16_t> samples;
-    int16_t frame[2];
-    while (std::fread(frame, sizeof(frame), 1, f) == 1) samples.push_back(frame[0]);
-    std::fclose(f);
-    std::filesystem::remove(file);
-    long first = -1, last = -1, loud = 0;
-    for (size_t i = 0; i < samples.size(); i++) {
-        if (std::abs(samples[i]) > 12000) {
-            if (first < 0) first = static_cast<long>(i);
-            last = static_cast<long>(i);
-            loud++;
-        }
-    }
-    ASSERT_GE(first, 0);
+    const LoudSpan span = PlayOnDisk(Voc_Image(b));
+    ASSERT_GE(span.first, 0);
     // 2000 samples at 10000 Hz are 4410 frames at 22050 Hz.
-    EXPECT_NEAR(last - first, 4410, 60);
-    EXPECT_GT(loud, 3500);
+    EXPECT_NEAR(span.last - span.first, 4410, 60);
+    EXPECT_GT(span.loud, 3500);
+}
+
+// A voice file that another program wrote, not our own writer: sox makes
+// 0.2 s of a 500 Hz square at 10000 Hz, 8-bit unsigned, without dither.
+TEST(Dsp, AVoiceFileWrittenBySoxPlaysThroughTheDiskDriver) {
+    if (std::system("command -v sox >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "sox is not installed (scripts/ensure-deps.sh installs it): no voice file written by another program";
+    }
+    const std::filesystem::path voc = std::filesystem::temp_directory_path() / ("dsp-sox-" + std::to_string(::getpid()) + ".voc");
+    const std::string command = "sox -D -n -r 10000 -c 1 -b 8 -e unsigned-integer '" + voc.string() + "' synth 0.2 square 500 vol 0.5";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(voc, std::ios::binary);
+    const Bytes image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::filesystem::remove(voc);
+    ASSERT_GT(image.size(), 2000u);
+
+    const LoudSpan span = PlayOnDisk(image);
+    ASSERT_GE(span.first, 0);
+    EXPECT_NEAR(span.last - span.first, 4410, 60);
+    EXPECT_GT(span.loud, 3500);
 }
 
 TEST(Dsp, TheProcessCanEndWhileAVoicePlays) {

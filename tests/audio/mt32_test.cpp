@@ -93,7 +93,7 @@ TEST_F(Mt32, AnUnidentifiedRomIsLoadedButTheSynthWillNotOpen) {
 
 TEST_F(Mt32, WithoutAnAudioDeviceTheOpenFailsAndUndoesItself) {
     WriteRoms();
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const ScopedEnv noDriver("SDL_AUDIODRIVER", "no-such-driver");
     const std::string err = OpenFailure();
     EXPECT_NE(err.find("Munt is compiled for KAI : KAI init failed\n"), std::string::npos) << err;
     // Nothing is left open: the kit is not running and sends are refused.
@@ -150,9 +150,7 @@ TEST_F(Mt32, OpenPlaysAStereoStreamAtTheSynthesiserRate) {
 TEST_F(Mt32, NotesReachTheDiskDriverAndAllNotesOffStopsThem) {
     WriteRoms();
     const fs::path file = dir / "out.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    const DiskAudioOutput disk(file);
     ASSERT_EQ(MT32_Open(), 1);
     auto frames = [&] { return fs::exists(file) ? fs::file_size(file) / 4 : 0; };
     auto waitFrames = [&](uintmax_t n) {

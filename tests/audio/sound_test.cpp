@@ -26,9 +26,7 @@ namespace fs = std::filesystem;
 TEST(SoundOnDisk, MusicByNumberIsHeard) {
     TempTree tree;
     const fs::path file = fs::path(tree.work) / "out.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    const DiskAudioOutput disk(file);
     tree.write("roms/CM32L_CONTROL.ROM", Bytes(65536));
     tree.write("roms/CM32L_PCM.ROM", Bytes(1048576));
     // Music 28 is sequence 6 of "tolm7": a held chord.
@@ -39,7 +37,10 @@ TEST(SoundOnDisk, MusicByNumberIsHeard) {
     voice.samples = Voc_SquareWave(2000, 20, 100);
     tree.write("data/EXDUD.VOC", Voc_Image(voice));
     g_gameOptions = GAME_OPTIONS_INITIAL;
+    g_midiEnabled = 1;   // as at the program's start: one open per process
+    g_voiceEnabled = 1;
     ASSERT_TRUE(File_Init());
+    Sound_Init();
     Driver_OpenAll();
     ASSERT_EQ(g_midiEnabled, 1);
     ASSERT_EQ(g_voiceEnabled, 1);

@@ -5,6 +5,7 @@
 #include "frame/mouse.h"
 #include "frame/strings.h"
 #include "frame/timer.h"
+#include "gui/cursor.h"
 #include "gui/gfx.h"
 #include "tools/advisor_fixture.h"
 #include "tools/chunk.h"
@@ -149,6 +150,9 @@ int RowPixels(int row, uint8_t *colour)
 
 void Observe()
 {
+    // What the screen holds under the pointer: a cursor shape that an earlier
+    // screen set is drawn over the strip's corner.
+    Cursor_HideLocked();
     ListSample s{InputScript_Ticks(), -1, -1, 0, g_timerGame, GFX_GetScreenBuffer(0)[2 * SCREEN_WIDTH + 6] == 15};
     for (int row = 0; row < 11; row++) {
         uint8_t colour = 0;
@@ -158,6 +162,7 @@ void Observe()
         if (row == 0) s.firstRow = (pixels - 4) / 2;   // 4 pixels for the first character, 2 for each further one
         if (colour == 8) s.selectedRow = row;
     }
+    Cursor_ShowLocked();
     s_samples.push_back(s);
 }
 

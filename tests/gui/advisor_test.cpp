@@ -5,6 +5,7 @@
 #include "frame/mouse.h"
 #include "frame/timer.h"
 #include "gui/font.h"
+#include "gui/cursor.h"
 #include "gui/gfx.h"
 #include "gui/palette.h"
 #include "gui/widget.h"
@@ -82,16 +83,22 @@ struct Sample {
 };
 
 std::vector<Sample> s_samples;
+uint32_t s_clockStart;   // the interface clock when the script started: it runs on from earlier tests
 
+// What the screen holds under the pointer: a cursor shape that an earlier
+// screen set is drawn over the strip's corner.
 uint8_t Pixel(int x, int y)
 {
-    return GFX_GetScreenBuffer(0)[y * SCREEN_WIDTH + x];
+    Cursor_HideLocked();
+    const uint8_t pixel = GFX_GetScreenBuffer(0)[y * SCREEN_WIDTH + x];
+    Cursor_ShowLocked();
+    return pixel;
 }
 
 void Observe()
 {
     uint8_t strip = Pixel(30, 2) == 15 ? 2 : Pixel(10, 2) == 15 ? 1 : 0;
-    s_samples.push_back({g_timerGUI, strip, Pixel(41, 97), g_playerHouseId, g_palette1 != nullptr ? g_palette1[0] : uint8_t{0},
+    s_samples.push_back({g_timerGUI - s_clockStart, strip, Pixel(41, 97), g_playerHouseId, g_palette1 != nullptr ? g_palette1[0] : uint8_t{0},
                          Pixel(129, 49)});
 }
 
@@ -127,6 +134,7 @@ struct AdvisorScreen : testing::Test {
     void Start(std::initializer_list<InputScriptRow> rows)
     {
         InputScript_Start(rows, 3000);
+        s_clockStart = g_timerGUI;
         Timer_Add(Observe, 16666, 0);
     }
     static void ShowBackdrop()
@@ -151,7 +159,7 @@ TEST_F(AdvisorScreen, PagesAreSpokenFourTicksACharacterThenPaused)
     EXPECT_EQ(changes[0].second, 2);
     EXPECT_EQ(changes[1], std::make_pair(first + 80 + 120, uint8_t{1}));
     // The second page's pause ends the loop, with the picture back in the strip.
-    EXPECT_EQ(g_timerGUI, first + 200 + 20 + 30 - 1);
+    EXPECT_EQ(g_timerGUI - s_clockStart, first + 200 + 20 + 30 - 1);
     EXPECT_EQ(Pixel(10, 2), ADVISOR_FIXTURE_BACKDROP);
 
     // The mouth moves while the page is spoken and rests closed in the pause.
@@ -228,7 +236,8 @@ TEST_F(AdvisorScreen, FaceOtherPartEyesAndMouth)
 {
     ShowBackdrop();
     // The other part's four frames run forth and back; sprite 402 + 15 (the
-    // next house's eyes) is never one of them.
+    // next house's eyes) is never one of them. The face lives for the whole
+    // run, so the cycle goes on from wherever an earlier screen left it.
     std::vector<uint8_t> other;
     for (int i = 0; i < 8; i++) {
         g_timerGUI += 200;
@@ -236,8 +245,14 @@ TEST_F(AdvisorScreen, FaceOtherPartEyesAndMouth)
         other.push_back(Pixel(73, 153));
     }
     const uint8_t o = OTHER_HOUSE1;
-    EXPECT_EQ(other, (std::vector<uint8_t>{o, uint8_t(o + 1), uint8_t(o + 2), uint8_t(o + 3), uint8_t(o + 2),
-                                           uint8_t(o + 1), o, uint8_t(o + 1)}));
+    const uint8_t cycle[] = {o, uint8_t(o + 1), uint8_t(o + 2), uint8_t(o + 3), uint8_t(o + 2), uint8_t(o + 1)};
+    bool inCycle = false;
+    for (size_t phase = 0; phase < 6 && !inCycle; phase++) {
+        bool same = true;
+        for (size_t i = 0; i < other.size(); i++) same = same && other[i] == cycle[(phase + i) % 6];
+        inCycle = same;
+    }
+    EXPECT_TRUE(inCycle) << testing::PrintToString(other);
 
     // A button held on the eyes half closes them, then closes them.
     g_mouseX = 70;   // first they look towards the pointer on their right

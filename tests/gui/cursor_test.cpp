@@ -36,7 +36,11 @@ struct Cursor : testing::Test {
         g_cursorDisabled = 0;
         Sprites_SetPointerShape(0, 0, shape.data());
     }
-    void TearDown() override { GFX_FreeScreens(); }
+    void TearDown() override
+    {
+        g_cursorDisabled = 1;   // the cursor goes off with its screens, as the other screens' fixtures leave it
+        GFX_FreeScreens();
+    }
 
     static uint8_t Pixel(int x, int y) { return GFX_GetScreenBuffer(0)[y * 320 + x]; }
     static int Inked()

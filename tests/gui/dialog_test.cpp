@@ -139,8 +139,9 @@ TEST_F(Dialogs, InterfaceTexts)
         const char *text;
     };
     const Case cases[] = {{-10, "On"}, {-11, "Off"}, {-12, "speed 3"}, {-13, "Off"}, {-14, "On"},
-                          {107, "Yes"}, {-6, nullptr},   // string 65530: past the table
-                          {-1, nullptr}};
+                          {107, "Yes"}, {-6, nullptr}};   // string 65530: past the table
+    // Rows -1 to -5 are the save list's descriptions, as the list last read
+    // them: NoSavesListsOnlyTheEscapeRow shows them empty.
     for (const Case &c : cases) {
         const char *text = GUI_InterfaceText(c.index);
         if (c.text == nullptr) EXPECT_EQ(text, nullptr) << c.index;

@@ -131,6 +131,7 @@ TEST(HallOfFameFile, SavedTableReadsBack) {
 
 TEST(HallOfFameFile, ViewingWithoutAFileCreatesNone) {
     TempTree tree;
+    ASSERT_TRUE(TestScreens_Init());
     ASSERT_TRUE(File_Init());
     HallOfFame_Present(HALLOFFAME_VIEW_ONLY);
     EXPECT_FALSE(tree.exists(tree.personal + "/SAVEFAME.DAT"));
@@ -275,6 +276,25 @@ TEST_F(HallOfFameScreen, BackdropTakesThePanelsAndPulseOfTheHouse) {
         }
         EXPECT_EQ(std::memcmp(g_displayedPalette + 255 * 3, g_palette1 + 255 * 3, 3), 0) << c.house;
     }
+}
+
+// The program frees g_palette1 with its other buffers before the credits; a
+// pulse that comes after must not step the colour of the freed palette.
+TEST_F(HallOfFameScreen, ThePulseLetsGoOfAFreedPalette) {
+    HallOfFame_PaintBackdrop(HALLOFFAME_VIEW_ONLY, true);
+    HallOfFame_PulseStep();
+    Game_FreeBuffers();
+    HallOfFame_WaitPulsing(10);
+    HallOfFame_NameEntryTick();
+
+    // A new palette and backdrop pulse again.
+    const Bytes palette = Palette_Test();
+    g_palette1 = static_cast<uint8_t *>(std::malloc(768));
+    std::memcpy(g_palette1, palette.data(), 768);
+    HallOfFame_PaintBackdrop(HALLOFFAME_VIEW_ONLY, true);
+    const uint8_t before = g_palette1[255 * 3];
+    for (int i = 0; i < 3; i++) HallOfFame_PulseStep();
+    EXPECT_NE(g_palette1[255 * 3], before);
 }
 
 TEST_F(HallOfFameScreen, DamagedFilesAreReadAndDrawnSafely) {

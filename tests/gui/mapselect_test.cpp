@@ -1,4 +1,5 @@
 #include "frame/game.h"
+#include "frame/game_scenario.h"
 #include "frame/input.h"
 #include "frame/mouse.h"
 #include "frame/settings.h"
@@ -52,6 +53,7 @@ struct MapClicks : testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(TestScreens_Init());
+        Game_ResetWorld();   // as before a scenario: the click procedure's times start again
         session = new GameScreenSession(Texts());
         g_tacticalPos = g_tacticalPosNext = WorldFixture_Tile(kViewX, kViewY);
         g_mapCursorPosNext = g_mapCursorPos = 0xFFFF;

@@ -38,7 +38,10 @@ struct MessageBox : testing::Test {
     Font *font = nullptr;
     void SetUp() override
     {
+        Input_ClearKeyMap();   // as at start-up: no key held, nothing queued
+        Input_Flush();
         ASSERT_TRUE(TestScreens_Init());
+        Window_Select(0);   // as start-up leaves it
         Screen_FillCanary(0, 0xEE);
         font = Fnt_UseSolid(8, 4);
         ASSERT_NE(font, nullptr);

@@ -19,6 +19,8 @@ struct ScrollBars : testing::Test {
     ScrollBar *sb = nullptr;
     void SetUp() override
     {
+        Input_ClearKeyMap();   // as at start-up: no key held, nothing queued
+        Input_Flush();
         ASSERT_TRUE(TestScreens_Init());
         g_cursorDisabled = 0;
         s_callbacks = 0;
@@ -29,6 +31,7 @@ struct ScrollBars : testing::Test {
     {
         Widget_FreeScrollbar(bar);
         Sprites_FreeAll();
+        g_cursorDisabled = 1;
         GFX_FreeScreens();
     }
     static void Step(Widget *list, int x, int y, uint16_t code = 0)

@@ -27,6 +27,7 @@ void Music_PlayById(uint16_t musicId) { SoundFake_Record('M', musicId); }
 void Music_PlayStartupJingle() {}
 void Sound_PlayAtTile(uint16_t soundId, uint32_t) { SoundFake_Record('E', soundId); }
 void Sound_PlayEffect(int16_t soundId) { SoundFake_Record('E', soundId); }
+void Sound_Init() {}
 void Sound_LoadVoiceSet(uint16_t voiceSet) { SoundFake_Record('V', voiceSet); }
 void Sound_FreeVoices() {}
 uint8_t *Sound_LoadVoiceFile(const char *, uint32_t *) { return nullptr; }

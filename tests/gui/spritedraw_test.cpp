@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -31,6 +32,30 @@ struct Drawer : testing::Test {
         g_windows[19] = {2, 20, 4, 10, 0, 0, 0};   // pixels 16..47 by 20..29
     }
     void TearDown() override { GFX_FreeScreens(); }
+
+    // The blur's place in its table of offsets lives for the whole run. Drawn
+    // shimmers of one pixel over a ramp read the offsets until two 1s in a
+    // row show the table's end and start: the next blur is its second entry.
+    static void RewindBlur()
+    {
+        SpriteImage dot;
+        dot.width = 1;
+        dot.rows = 1;
+        dot.pixels = {1};
+        const Bytes record = Sprite_BuildRecord(dot);
+        uint8_t *row = GFX_GetScreenBuffer(0) + 30 * 320;
+        const Bytes kept(row, row + 8);
+        int previous = -1;
+        for (int i = 0; i < 16; i++) {
+            for (int x = 0; x < 8; x++) row[x] = static_cast<uint8_t>(0xA0 + x);
+            Draw_Sprite(0, record.data(), 0, 30, 0, DRAWSPRITE_BLUR);
+            const int offset = row[0] - 0xA0;
+            if (previous == 1 && offset == 1) break;
+            previous = offset;
+        }
+        std::copy(kept.begin(), kept.end(), row);
+        GFX_ClearDirty(0);
+    }
 
     // What the drawer must produce: each opaque source pixel at its mirrored
     // place, kept only inside the window.
@@ -153,6 +178,7 @@ TEST_F(Drawer, ModesRecolourOpaquePixelsOnly) {
 }
 
 TEST_F(Drawer, ShimmerTakesTheBackgroundAtTheBlurOffset) {
+    RewindBlur();
     SpriteImage image;
     image.width = 4;
     image.rows = 2;
@@ -184,6 +210,7 @@ TEST_F(Drawer, ScaledHeightRepeatsRowsAndNeverOverrunsTheStream) {
 }
 
 TEST_F(Drawer, ShimmerWithRemapRecoloursThePixelsItKeeps) {
+    RewindBlur();
     SpriteImage image;
     image.width = 4;
     image.rows = 1;

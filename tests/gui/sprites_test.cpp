@@ -1,6 +1,7 @@
 #include "frame/file.h"
 #include "frame/game.h"
 #include "frame/ini.h"
+#include "frame/settings.h"
 #include "gui/gfx.h"
 #include "gui/sprites.h"
 #include "tools/capture.h"
@@ -33,6 +34,8 @@ Bytes Record(const Sprite *s)
 }
 
 struct SpriteSets : testing::Test {
+    // The language-dependent sets are named by the settings' language.
+    void SetUp() override { g_settings.language = LANGUAGE_ENGLISH; }
     void TearDown() override { Sprites_FreeAll(); }
 };
 

@@ -19,7 +19,8 @@ struct StatusLineTest : testing::Test {
         Screen_FillCanary(0, 0xEE);
         font = Fnt_UseSolid(8, 4);
         ASSERT_NE(font, nullptr);
-        g_timerGUI = 1000;
+        g_timerGUI += 1000;   // the interface clock only grows
+        Status_PostMessage(nullptr, -1);   // as the world reset clears it
         g_statusRedraw = 1;
     }
     void TearDown() override

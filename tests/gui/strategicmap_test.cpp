@@ -6,6 +6,7 @@
 #include "frame/input.h"
 #include "frame/settings.h"
 #include "frame/timer.h"
+#include "gui/cursor.h"
 #include "gui/font.h"
 #include "gui/gfx.h"
 #include "gui/palette.h"
@@ -154,9 +155,12 @@ TEST_F(StrategicMapScreen, AVictoryShowsTheConquestsAndAClickChoosesTheNextScena
     EXPECT_EQ(SnapPixel(ArrowX(6) + 15, ARROW_Y + 15), ARROW_COLOUR + 1);
     EXPECT_EQ(SnapPixel(ArrowX(3), ARROW_Y), ARROW_COLOUR);
     EXPECT_EQ(SnapPixel(ArrowX(5), ARROW_Y), BACKGROUND);
-    // The end leaves a black display and the arrow colours as they were.
+    // The end leaves a black display and the arrow colours as they were; a
+    // cursor shape that an earlier screen set is lifted to read it.
+    Cursor_HideLocked();
     const uint8_t *display = GFX_GetScreenBuffer(0);
     EXPECT_EQ(std::count(display, display + 64000, 0), 64000);
+    Cursor_ShowLocked();
     EXPECT_EQ(std::memcmp(g_palette1 + 3 * 251, Palette_Test().data() + 3 * 251, 12), 0);
 }
 
@@ -298,6 +302,9 @@ TEST_F(StrategicMapScreen, ASecondTextLineWaitsNinetyTicksAfterTheFirst)
         for (int x = 64; x < 256; x++) count += GFX_ReadPixel(x, 170) == 12;
         return count;
     };
+    // The wait between lines lives for the whole run: let an earlier line's pass.
+    const uint32_t rested = g_timerGUI + 91;
+    while (g_timerGUI < rested) Timer_WaitForTick();
     uint32_t start = g_timerGUI;
     StrategicMap_ScrollInText("ABCDEF");
     uint32_t first = g_timerGUI;

@@ -56,6 +56,7 @@ struct Viewport : testing::Test {
         groups[7][16] = 0x7F;   // the fully veiled tile
         tree.write("data/ICON.MAP", IconMap_Write(groups));
         ASSERT_TRUE(File_Init());
+        ASSERT_TRUE(TestScreens_Init());
         WorldFixture_Reset(0);
         Sprites_InvalidateIcons();
         Sprites_LoadIconFile();
@@ -446,6 +447,7 @@ TEST(ViewportRemap, HouseColoursShiftTheHouseRange)
 
 TEST(Minimap, PlotRulesAtScaleZero)
 {
+    ASSERT_TRUE(TestScreens_Init());   // the minimap draws on the display
     WorldFixture_Reset(0);
     const MapPlayArea r = Map_PlayArea();
     const int x = r.x + 5, y = r.y + 5;
@@ -504,6 +506,7 @@ TEST(Minimap, RadarAndHiddenTilesAtEveryScale)
 
 TEST(Minimap, FrameStaysWholeAndTheQueueDrains)
 {
+    ASSERT_TRUE(TestScreens_Init());   // the minimap draws on the display
     WorldFixture_Reset(0);
     House_PoolGet(0)->flags.radarOn = 1;
     const MapPlayArea r = Map_PlayArea();

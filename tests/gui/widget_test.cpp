@@ -36,8 +36,13 @@ struct Widgets : testing::Test {
     std::vector<Widget *> owned;
     void SetUp() override
     {
+        Input_ClearKeyMap();   // as at start-up: no key held, nothing queued
+        Input_Flush();
         ASSERT_TRUE(TestScreens_Init());
         Screen_FillCanary(0, 0xEE);
+        // The pointer in the corner: a cursor shape that an earlier screen set
+        // is drawn where the last test left it.
+        g_mouseX = g_mouseY = 0;
         g_cursorDisabled = 0;
         for (Calls &c : s_calls) c = {};
         s_clickResult = false;
@@ -45,8 +50,12 @@ struct Widgets : testing::Test {
     }
     void TearDown() override
     {
-        for (Widget *w : owned) free(w);
+        for (Widget *w : owned) {
+            Widget_Forget(w);   // as the screens do before they free a widget
+            free(w);
+        }
         Sprites_FreeAll();
+        g_cursorDisabled = 1;
         GFX_FreeScreens();
     }
     // A widget of the given flags at (x, y) in window 0, 16 by 16, counting its clicks.
@@ -373,6 +382,7 @@ TEST(Windows, SelectCopiesTheRowAndClearFillsIt)
 {
     ASSERT_TRUE(TestScreens_Init());
     Screen_FillCanary(0, 0xEE);
+    Window_Select(0);   // as start-up leaves it
     EXPECT_EQ(Window_Select(7), 0);
     EXPECT_EQ(Window_SelectAndClear(3), 7);
     EXPECT_EQ(g_curWindowX, 32);

@@ -4,8 +4,10 @@
 #include "frame/config.h"
 #include "frame/file.h"
 #include "frame/settings.h"
+#include "frame/timer.h"
 #include "tests/midi/fakes.h"
 #include "tools/temptree.h"
+#include "tools/virtual_timer.h"
 #include "tools/xmidi.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +199,43 @@ TEST_F(DriverLayer, MusicStartsFadesAndStops)
     Driver_HaltMusic();
     EXPECT_FALSE(Driver_IsMusicActive());
     EXPECT_EQ(MPU_GetSequenceCount(), 0);
+}
+
+// The sequencer runs from the timer: once for every 8333 microseconds that
+// passed, missed periods caught up in one dispatch; closing takes it off.
+TEST_F(DriverLayer, TheTimerRunsTheSequencerEveryPeriodAndCatchesUp)
+{
+    std::vector<XmiEvents> tracks(1);
+    tracks[0] = XmiEvents().program(0, 10).wait(2).program(0, 11).wait(1).program(0, 12).wait(100).end();
+    tree.write("data/STEPS.XMI", Xmi_Collection(tracks));
+    VirtualTimer_Install(1);
+    Timer_Init();
+    Open();
+    Driver_AttachMusicFile("STEPS");
+    Driver_StartMusic(0);
+    g_fake.shorts.clear();
+
+    // 25 ms are three periods: three calls in one dispatch reach the second program.
+    VirtualTimer_Advance(25);
+    Timer_RunCallbacks(0);
+    EXPECT_EQ(Fake_Messages(), (std::vector<uint32_t>{Msg(0xC0, 10), Msg(0xC0, 11)}));
+    // 8 more ms are not yet the next period; one more ms is.
+    g_fake.shorts.clear();
+    VirtualTimer_Advance(8);
+    Timer_RunCallbacks(0);
+    EXPECT_TRUE(g_fake.shorts.empty());
+    VirtualTimer_Advance(1);
+    Timer_RunCallbacks(0);
+    EXPECT_EQ(Fake_Messages(), std::vector<uint32_t>{Msg(0xC0, 12)});
+
+    Driver_CloseAll();
+    open = false;
+    g_fake.shorts.clear();
+    VirtualTimer_Advance(100);
+    Timer_RunCallbacks(0);
+    EXPECT_TRUE(g_fake.shorts.empty());
+    Timer_Uninit();
+    Timer_SetSource(nullptr);
 }
 
 TEST_F(DriverLayer, VoicePriority)

@@ -147,3 +147,38 @@ TEST_F(Locking, UnlockOfANeverLockedChannelSilencesItsNotes)
     EXPECT_EQ(states[0].soundingNotes, 0);
     EXPECT_EQ(states[1].soundingNotes, 0);
 }
+
+// An effect that ends while it holds a lock gives the channel back at its end
+// of track: its note is released, the channel gets what the music recorded
+// meanwhile, and the music is heard there again.
+TEST_F(Locking, TheEndOfTrackRestoresALockTheSequenceStillHolds)
+{
+    Play(XmiEvents().wait(2).program(15, 33).wait(6).program(15, 34).wait(20).end(), 0);
+    Play(XmiEvents().control(2, 110, 127).note(2, 60, 100, 50).wait(5).end(), 1);
+    Tick();
+    EXPECT_EQ(Fake_Messages(), (std::vector<uint32_t>{Msg(0xBF, 64, 0), Msg(0x9F, 60, 100)}));
+    g_fake.shorts.clear();
+    Tick(4);
+    EXPECT_TRUE(g_fake.shorts.empty());   // the music's program for 15 is held back
+    Tick();
+    EXPECT_EQ(Fake_Messages(), (std::vector<uint32_t>{Msg(0x8F, 60), Msg(0xBF, 64, 0), Msg(0xBF, 123, 0), Msg(0xCF, 33)}));
+    EXPECT_EQ(states[1].playState, 2);
+    EXPECT_EQ(states[1].channelMap[2], 2);
+    EXPECT_EQ(g_mpuChannelLock[15], 0);
+    g_fake.shorts.clear();
+    Tick(3);
+    EXPECT_EQ(Fake_Messages(), std::vector<uint32_t>{Msg(0xCF, 34)});
+}
+
+// With every channel idle the search takes channel 15; a lock asked for on
+// channel number 15 thus lands on the sequence's own channel, and its own
+// events for it are held back as well.
+TEST_F(Locking, ALockThatLandsOnTheSequencesOwnChannelSilencesItsEvents)
+{
+    Play(XmiEvents().control(15, 110, 127).note(15, 60, 100, 5).program(15, 9).wait(10).end(), 0);
+    Tick();
+    EXPECT_EQ(Fake_Messages(), std::vector<uint32_t>{Msg(0xBF, 64, 0)});
+    EXPECT_EQ(states[0].channelMap[15], 15);
+    EXPECT_EQ(g_mpuChannelLock[15], MPU_LOCKED);
+    EXPECT_EQ(g_mpuChannelProgram[15], 9);   // recorded all the same
+}

@@ -68,10 +68,14 @@ struct Sound : testing::Test {
         g_settings.language = LANGUAGE_ENGLISH;
         g_playerHouseId = 0;
         g_tacticalPos = 0;
+        g_viewportMessage = nullptr;
+        g_viewportMessageFlags = 0;
+        g_viewportRedrawAll = 0;
     }
     void Open(uint32_t readBuffer = 20000)
     {
         ASSERT_TRUE(File_Init());
+        Sound_Init();
         Driver_OpenAll();
         Game_AllocReadBuffer(readBuffer);
         g_fake.shorts.clear();   // what opening the synthesiser sent

@@ -1,6 +1,8 @@
 #include "platform/kai.h"
 #include "platform/kaimix.h"
 
+#include "tools/scoped_env.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -55,6 +57,7 @@ bool CallsStayAt(int count)
 }
 
 TEST(Kai, StreamsPlayOnTheDeviceUntilCloseAndTheLastDone) {
+    s_calls = 0;
     ASSERT_EQ(kaiInit(0), 0u);
     ASSERT_EQ(kaiInit(0), 0u);                    // counted
     const KaiSpec request = StereoSpec(22050);
@@ -105,7 +108,7 @@ TEST(Kai, EightBitStreamGetsItsSilenceValue) {
 }
 
 TEST(Kai, AnUnknownAudioDriverFailsInit) {
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const ScopedEnv noDriver("SDL_AUDIODRIVER", "no-such-driver");
     testing::internal::CaptureStderr();
     EXPECT_NE(kaiInit(0), 0u);
     testing::internal::GetCapturedStderr();

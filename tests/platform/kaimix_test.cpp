@@ -51,9 +51,15 @@ uint32_t OpenPlaying(const KaiSpec &request)
     return handle;
 }
 
+// The core's life is the kit's: a format from kaiEnableSoftMixer until the
+// last kaiDone, which drops every stream and the format.
+struct KaiMix : testing::Test {
+    void TearDown() override { KaiMix_Reset(); }
+};
+
 }
 
-TEST(KaiMix, TwoStreamsAreSummedAndClippedTo16Bits) {
+TEST_F(KaiMix, TwoStreamsAreSummedAndClippedTo16Bits) {
     struct Case { int16_t a, b, sum; } cases[] = {
         {1000, 2000, 3000}, {20000, 20000, 32767}, {-20000, -20000, -32768}, {-5, 5, 0},
     };
@@ -70,7 +76,7 @@ TEST(KaiMix, TwoStreamsAreSummedAndClippedTo16Bits) {
     }
 }
 
-TEST(KaiMix, StatusIsSetOnlyWhilePlaying) {
+TEST_F(KaiMix, StatusIsSetOnlyWhilePlaying) {
     KaiMix_SetFormat(22050, 2);
     ConstantSource src{100};
     const KaiSpec request = StreamRequest(16, 22050, 2, 2048, FillConstant, &src);
@@ -89,7 +95,7 @@ TEST(KaiMix, StatusIsSetOnlyWhilePlaying) {
     KaiMix_Close(handle);                    // a second close does nothing
 }
 
-TEST(KaiMix, ShortFillEndsTheStreamOnceItsLastByteIsMixed) {
+TEST_F(KaiMix, ShortFillEndsTheStreamOnceItsLastByteIsMixed) {
     KaiMix_SetFormat(22050, 2);
     ConstantSource src{1234, 2048 + 100};    // one full buffer, then 25 frames
     const uint32_t handle = OpenPlaying(StreamRequest(16, 22050, 2, 2048, FillConstant, &src));
@@ -122,7 +128,7 @@ uint32_t FillBytes(void *data, uint8_t *buffer, uint32_t size)
 }
 }
 
-TEST(KaiMix, EightBitMonoIsWidenedAndResampledToTheOutput) {
+TEST_F(KaiMix, EightBitMonoIsWidenedAndResampledToTheOutput) {
     struct Case { uint32_t rate; uint32_t samples; } cases[] = {{11025, 1000}, {22050, 1000}, {1000000, 20000}, {3906, 300}};
     for (const Case &c : cases) {
         KaiMix_SetFormat(22050, 2);
@@ -143,7 +149,7 @@ TEST(KaiMix, EightBitMonoIsWidenedAndResampledToTheOutput) {
     }
 }
 
-TEST(KaiMix, RefusesWhatItCannotConvert) {
+TEST_F(KaiMix, RefusesWhatItCannotConvert) {
     ConstantSource src;
     KaiSpec request = StreamRequest(16, 22050, 2, 2048, FillConstant, &src);
     uint32_t handle = 0;
@@ -170,7 +176,7 @@ TEST(KaiMix, RefusesWhatItCannotConvert) {
 // The audio thread mixes while the main thread opens, plays and closes
 // streams and reuses their state right after each close, the hand-over the
 // voice output relies on. Run under ThreadSanitizer as well.
-TEST(KaiMix, CloseOnTheMainThreadStopsCallbacksOnTheMixingThread) {
+TEST_F(KaiMix, CloseOnTheMainThreadStopsCallbacksOnTheMixingThread) {
     KaiMix_SetFormat(22050, 2);
     std::atomic<bool> stop{false};
     std::thread mixer([&] {
@@ -217,5 +223,4 @@ TEST(KaiMix, CloseOnTheMainThreadStopsCallbacksOnTheMixingThread) {
     EXPECT_GT(mixedWhileOpen, 0);
     stop = true;
     mixer.join();
-    KaiMix_Reset();
 }

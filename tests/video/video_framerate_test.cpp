@@ -57,11 +57,24 @@ struct Overlay {
     }
 };
 
+// The ring of draw times lives with the display: each test opens its own.
+struct VideoFrameRate : testing::Test {
+    void SetUp() override
+    {
+        VirtualTimer_Install(17);
+        ASSERT_TRUE(Video_Open(1, 0));
+    }
+    void TearDown() override
+    {
+        Video_Close();
+        Timer_SetSource(nullptr);
+    }
+};
+
 }  // namespace
 
-TEST(VideoFrameRate, SixteenDrawsInTwoHundredSixtySixMsShowTheRate)
+TEST_F(VideoFrameRate, SixteenDrawsInTwoHundredSixtySixMsShowTheRate)
 {
-    VirtualTimer_Install(17);
     Overlay overlay;
     for (int i = 0; i < 16; i++) overlay.drawAfter(i == 0 ? 0 : (i <= 10 ? 17 : 16));
     EXPECT_TRUE(overlay.untouched());
@@ -78,9 +91,8 @@ TEST(VideoFrameRate, SixteenDrawsInTwoHundredSixtySixMsShowTheRate)
     for (int x = 0; x < 320; x++) EXPECT_EQ(overlay.at(x, 5), 0x77) << x;
 }
 
-TEST(VideoFrameRate, AllTenDigitsHaveTheirGlyphs)
+TEST_F(VideoFrameRate, AllTenDigitsHaveTheirGlyphs)
 {
-    VirtualTimer_Install(17);
     Overlay overlay;
     for (int i = 0; i < 16; i++) overlay.drawAfter(1);
     // At a steady step of s ms the value is 1,000,000 / s.
@@ -91,9 +103,8 @@ TEST(VideoFrameRate, AllTenDigitsHaveTheirGlyphs)
     }
 }
 
-TEST(VideoFrameRate, SameTimeDrawsNothingAndHugeGapsClearOneColumn)
+TEST_F(VideoFrameRate, SameTimeDrawsNothingAndHugeGapsClearOneColumn)
 {
-    VirtualTimer_Install(17);
     Overlay overlay;
     // Sixteen draws fill the ring; the next at the same time finds no time passed.
     for (int i = 0; i < 17; i++) overlay.drawAfter(0);

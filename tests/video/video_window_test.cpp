@@ -5,6 +5,7 @@
 
 #include "frame/config.h"
 #include "tests/video/video_helpers.h"
+#include "tools/scoped_env.h"
 #include "tools/temptree.h"
 
 using testing::internal::CaptureStderr;
@@ -23,7 +24,7 @@ TEST(VideoOpen, FactorOutsideOneToFourIsRefusedBeforeSdl)
 
 TEST(VideoOpen, UnknownVideoDriverReportsSdlFailure)
 {
-    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    const ScopedEnv noDriver("SDL_VIDEODRIVER", "no-such-driver");
     CaptureStderr();
     EXPECT_EQ(Video_Open(2, 0), 0);
     EXPECT_EQ(GetCapturedStderr().rfind("Could not initialize SDL: ", 0), 0u);

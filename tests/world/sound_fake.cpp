@@ -19,6 +19,7 @@ void Sound_PlayAtTile(uint16_t soundId, uint32_t position)
     g_soundLastAtTilePosition = position;
 }
 void Sound_PlayEffect(int16_t) {}
+void Sound_Init() {}
 void Sound_LoadVoiceSet(uint16_t) {}
 void Sound_FreeVoices() {}
 uint8_t *Sound_LoadVoiceFile(const char *, uint32_t *) { return nullptr; }
