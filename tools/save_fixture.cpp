@@ -25,8 +25,9 @@
 
 void SaveFixture_InstallPrograms(uint16_t words)
 {
+    // Made anew at every call: a test may have loaded a script file over an
+    // installed image, and the next world must not run that.
     static std::unique_ptr<ScriptImage> images[3];
-    static uint16_t installed = 0;
     struct Kind {
         ScriptProgram **program;
         const ScriptCommand *commands;
@@ -36,15 +37,13 @@ void SaveFixture_InstallPrograms(uint16_t words)
                            {&g_structureScript, g_structureCommandTable, STRUCTURE_MAX},
                            {&g_teamScript, g_teamCommandTable, TEAM_ACTION_MAX}};
     for (int k = 0; k < 3; k++) {
-        if (installed != words || images[k] == nullptr) {
-            ScriptSource source;
-            for (uint16_t i = 0; i < words; i++) source.code.push_back(static_cast<uint16_t>(0x8000 | i));
-            source.entries.assign(kinds[k].entries, 0);
-            images[k] = std::make_unique<ScriptImage>(source, kinds[k].commands);
-        }
-        *kinds[k].program = &images[k]->program;
+        ScriptSource source;
+        for (uint16_t i = 0; i < words; i++) source.code.push_back(static_cast<uint16_t>(0x8000 | i));
+        source.entries.assign(kinds[k].entries, 0);
+        auto image = std::make_unique<ScriptImage>(source, kinds[k].commands);
+        *kinds[k].program = &image->program;
+        images[k] = std::move(image);
     }
-    installed = words;
 }
 
 void SaveFixture_BuildWorld()

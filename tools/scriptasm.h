@@ -83,6 +83,8 @@ struct ScriptImage {
     ScriptProgram program{};
 
     ScriptImage(const ScriptSource &source, const ScriptCommand *commands);
+    // A file loaded over the image while it was installed leaves its own memory in program.
+    ~ScriptImage() { Script_FreeProgram(&program); }
     ScriptImage(const ScriptImage &) = delete;
     ScriptImage &operator=(const ScriptImage &) = delete;
 };
