@@ -83,7 +83,7 @@ constexpr int32_t HQ_RUN = 4;
 // returns bit k set for each pixel k whose pattern is not 0. The test of
 // Scale_YuvDiffer per channel byte: the bytes' distance above 0x30 for Y, 7
 // for U and 6 for V (the top byte is 0 in every value).
-inline uint32_t Scale_HqRunPatterns(const uint32_t *above, const uint32_t *own, const uint32_t *below,
+[[gnu::always_inline]] inline uint32_t Scale_HqRunPatterns(const uint32_t *above, const uint32_t *own, const uint32_t *below,
                                     uint8_t pattern[HQ_RUN])
 {
 #if defined(__SSE2__)
@@ -125,10 +125,12 @@ inline uint32_t Scale_HqRunPatterns(const uint32_t *above, const uint32_t *own, 
 // that the window is pointers into them and slides by moving the pointers.
 // When `runs` holds, the pixels go by groups of HQ_RUN: each group is first
 // drawn whole as pattern 0 by run(window of its first pixel, x, y), and
-// visit then draws only its pixels of other patterns, over that. A height or width of 0 or less visits nothing.
-template <class Visit, class Run>
+// over(window, pattern, x, y) then draws its pixels of other patterns over
+// that; the pixels after the last whole group go through visit. A height or
+// width of 0 or less visits nothing.
+template <class Visit, class Over, class Run>
 void Scale_HqWalkRuns(const uint8_t *src, int32_t srcPitch, int32_t width, int32_t height, const HqColours &c,
-                      bool runs, Visit visit, Run run)
+                      bool runs, Visit visit, Over over, Run run)
 {
     if (height <= 0 || width <= 0) return;
     uint8_t index[3][HQ_SEGMENT + 2];
@@ -144,9 +146,10 @@ void Scale_HqWalkRuns(const uint8_t *src, int32_t srcPitch, int32_t width, int32
             in[0] = row[left];
             for (int32_t i = 0; i < count; i++) in[i + 1] = row[x0 + i];
             in[count + 1] = row[right];
-            for (int32_t i = 0; i < count + 2; i++) out[i] = c.colour[in[i]];
-            if (runs)
-                for (int32_t i = 0; i < count + 2; i++) yuv[slot][i] = c.yuv[in[i]];
+            for (int32_t i = 0; i < count + 2; i++) {
+                out[i] = c.colour[in[i]];
+                if (runs) yuv[slot][i] = c.yuv[in[i]];
+            }
         };
         // Row y sits in slot y % 3; the rows beyond the image are its edge rows.
         convert(0, 0);
@@ -172,7 +175,7 @@ void Scale_HqWalkRuns(const uint8_t *src, int32_t srcPitch, int32_t width, int32
                     run(win, x0 + i, y);
                     for (; others != 0; others &= others - 1) {
                         int32_t k = __builtin_ctz(others);
-                        visit(at(i + k), pattern[k], x0 + i + k, y);
+                        over(at(i + k), pattern[k], x0 + i + k, y);
                     }
                 }
             }
@@ -188,5 +191,5 @@ template <class Visit>
 void Scale_HqWalk(const uint8_t *src, int32_t srcPitch, int32_t width, int32_t height, const HqColours &c,
                   Visit visit)
 {
-    Scale_HqWalkRuns(src, srcPitch, width, height, c, false, visit, [](const HqWindow &, int32_t, int32_t) {});
+    Scale_HqWalkRuns(src, srcPitch, width, height, c, false, visit, visit, [](const HqWindow &, int32_t, int32_t) {});
 }
