@@ -190,13 +190,14 @@ template <int N, const HqEntries<N> &Table>
         };
         (load(std::integral_constant<int, static_cast<int>(K) + 1>{}), ...);
     }(std::make_index_sequence<9>{});
-    __m128i px[N * N];
-    [&]<size_t... I>(std::index_sequence<I...>) {
-        ((px[I] = MixRun<Table[0][I].ifDiffer>(lo, hi)), ...);
-    }(std::make_index_sequence<N * N>{});
-    for (int r = 0; r < N; r++) {
-        uint32_t *row = out + r * pitch;
-        const __m128i *p = px + r * N;
+    // Row by row of the blocks, so that few mixes are held at once.
+    auto putRow = [&](auto r) {
+        constexpr int R = decltype(r)::value;
+        uint32_t *row = out + R * pitch;
+        __m128i p[N];
+        [&]<size_t... J>(std::index_sequence<J...>) {
+            ((p[J] = MixRun<Table[0][R * N + J].ifDiffer>(lo, hi)), ...);
+        }(std::make_index_sequence<N>{});
         if constexpr (N == 2) {
             Simd_Store(row, _mm_unpacklo_epi32(p[0], p[1]));
             Simd_Store(row + 4, _mm_unpackhi_epi32(p[0], p[1]));
@@ -210,7 +211,10 @@ template <int N, const HqEntries<N> &Table>
             Simd_Store(row + 8, _mm_unpacklo_epi64(ab1, cd1));
             Simd_Store(row + 12, _mm_unpackhi_epi64(ab1, cd1));
         }
-    }
+    };
+    [&]<size_t... R>(std::index_sequence<R...>) {
+        (putRow(std::integral_constant<int, static_cast<int>(R)>{}), ...);
+    }(std::make_index_sequence<N>{});
 }
 #endif
 
