@@ -29,9 +29,9 @@ constexpr bool Scale_YuvDiffer(uint32_t a, uint32_t b)
     return (y < 0 ? -y : y) > 0x300000 || (u < 0 ? -u : u) > 0x700 || (v < 0 ? -v : v) > 6;
 }
 
-// The palette of one filter call: its colours, and for every two indices
-// whether their colours differ visibly, found once per call so that the
-// per-pixel work is table reads. Equal colours have equal YUV values, so the
+// The palette of one filter call: its colours, their YUV values, and for
+// every two indices whether their colours differ visibly, found once per
+// call so that the per-pixel work is table reads. Equal colours have equal YUV values, so the
 // test of the YUV values alone gives both the pattern bits (which skip the
 // test for equal colours) and the further pair tests of the case tables.
 struct HqColours {
