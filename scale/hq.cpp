@@ -65,12 +65,25 @@ constexpr unsigned PairsUsed(const std::array<HqEntry, N * N> &row)
     return used;
 }
 
+// A table row with the cells equal to pattern 0's (already drawn) left
+// empty: no pair, no weights.
+template <int N>
+constexpr std::array<HqEntry, N * N> CellsOver0(const std::array<HqEntry, N * N> &row, const std::array<HqEntry, N * N> &zero)
+{
+    std::array<HqEntry, N * N> over = row;
+    for (int i = 0; i < N * N; i++)
+        if (row[i] == zero[i]) over[i] = HqEntry{};
+    return over;
+}
+
 using HqBlock = void (*)(const HqColours &, const HqWindow &, uint32_t *, ptrdiff_t);
 
-template <int N, const HqEntries<N> &Table, int P>
+// With `Over`, the block has already been drawn as pattern 0 and only its
+// pixels whose cell differs from pattern 0's are drawn.
+template <int N, const HqEntries<N> &Table, int P, bool Over = false>
 [[gnu::always_inline]] static inline void Block(const HqColours &colours, const HqWindow &win, uint32_t *out, ptrdiff_t pitch)
 {
-    if constexpr (P == 0) {
+    if constexpr (P == 0 && !Over) {
         // A flat area: every mix of nine equal colours is that colour.
         uint32_t c = win.W(5);
         if (win.W(1) == c && win.W(2) == c && win.W(3) == c && win.W(4) == c && win.W(6) == c && win.W(7) == c &&
@@ -80,13 +93,18 @@ template <int N, const HqEntries<N> &Table, int P>
             return;
         }
     }
-    constexpr unsigned used = PairsUsed<N>(Table[P]);
+    constexpr std::array<HqEntry, N * N> row = Over ? CellsOver0<N>(Table[P], Table[0]) : Table[P];
+    constexpr unsigned used = PairsUsed<N>(row);
     bool differ[5] = {};
     [&]<size_t... K>(std::index_sequence<K...>) {
         ((used & (1u << K) ? differ[K] = Scale_HqDiffer(colours, win, g_hqPairs[K][0], g_hqPairs[K][1]) : false), ...);
     }(std::index_sequence<1, 2, 3, 4>{});
+    auto put = [&](auto i) {
+        constexpr size_t I = decltype(i)::value;
+        if constexpr (!(Over && row[I] == HqEntry{})) out[static_cast<ptrdiff_t>(I / N) * pitch + I % N] = Pixel<row[I]>(win, differ);
+    };
     [&]<size_t... I>(std::index_sequence<I...>) {
-        ((out[static_cast<ptrdiff_t>(I / N) * pitch + I % N] = Pixel<Table[P][I]>(win, differ)), ...);
+        (put(std::integral_constant<size_t, I>{}), ...);
     }(std::make_index_sequence<N * N>{});
 }
 
@@ -107,11 +125,20 @@ consteval std::array<uint8_t, 256> SharedRows(const HqCells<N> &cells)
     return first;
 }
 
-template <int N, const HqEntries<N> &Table, const HqCells<N> &Cells, size_t... P>
+template <int N, const HqEntries<N> &Table, const HqCells<N> &Cells, bool Over, size_t... P>
 consteval std::array<HqBlock, 256> MakeBlocks(std::index_sequence<P...>)
 {
     constexpr std::array<uint8_t, 256> shared = SharedRows<N>(Cells);
-    return {&Block<N, Table, shared[P]>...};
+    return {&Block<N, Table, shared[P], Over>...};
+}
+
+// The patterns drawn exactly as pattern 0.
+template <int N, const HqEntries<N> &Table>
+consteval std::array<bool, 256> DrawnAs0()
+{
+    std::array<bool, 256> same{};
+    for (int p = 0; p < 256; p++) same[p] = Table[p] == Table[0];
+    return same;
 }
 
 #if defined(__SSE2__)
@@ -163,13 +190,14 @@ template <int N, const HqEntries<N> &Table>
         };
         (load(std::integral_constant<int, static_cast<int>(K) + 1>{}), ...);
     }(std::make_index_sequence<9>{});
-    __m128i px[N * N];
-    [&]<size_t... I>(std::index_sequence<I...>) {
-        ((px[I] = MixRun<Table[0][I].ifDiffer>(lo, hi)), ...);
-    }(std::make_index_sequence<N * N>{});
-    for (int r = 0; r < N; r++) {
-        uint32_t *row = out + r * pitch;
-        const __m128i *p = px + r * N;
+    // Row by row of the blocks, so that few mixes are held at once.
+    auto putRow = [&](auto r) {
+        constexpr int R = decltype(r)::value;
+        uint32_t *row = out + R * pitch;
+        __m128i p[N];
+        [&]<size_t... J>(std::index_sequence<J...>) {
+            ((p[J] = MixRun<Table[0][R * N + J].ifDiffer>(lo, hi)), ...);
+        }(std::make_index_sequence<N>{});
         if constexpr (N == 2) {
             Simd_Store(row, _mm_unpacklo_epi32(p[0], p[1]));
             Simd_Store(row + 4, _mm_unpackhi_epi32(p[0], p[1]));
@@ -183,7 +211,10 @@ template <int N, const HqEntries<N> &Table>
             Simd_Store(row + 8, _mm_unpacklo_epi64(ab1, cd1));
             Simd_Store(row + 12, _mm_unpackhi_epi64(ab1, cd1));
         }
-    }
+    };
+    [&]<size_t... R>(std::index_sequence<R...>) {
+        (putRow(std::integral_constant<int, static_cast<int>(R)>{}), ...);
+    }(std::make_index_sequence<N>{});
 }
 #endif
 
@@ -191,7 +222,7 @@ template <int N, const HqEntries<N> &Table, const HqCells<N> &Cells>
 static void Filter(const uint8_t *src, int32_t srcPitch, void *dst, int32_t dstPitch, int32_t width, int32_t height,
                    const uint32_t *palette)
 {
-    static constexpr std::array<HqBlock, 256> blocks = MakeBlocks<N, Table, Cells>(std::make_index_sequence<256>{});
+    static constexpr std::array<HqBlock, 256> blocks = MakeBlocks<N, Table, Cells, false>(std::make_index_sequence<256>{});
     if (height <= 0 || width <= 0) return;
     const HqColours &colours = *Scale_HqColoursOf(palette);
     auto *base = static_cast<uint32_t *>(dst);
@@ -210,7 +241,12 @@ static void Filter(const uint8_t *src, int32_t srcPitch, void *dst, int32_t dstP
     };
 #if defined(__SSE2__)
     if (Scale_Path() != SCALE_PATH_PLAIN) {
-        Scale_HqWalkRuns(src, srcPitch, width, height, colours, true, visit, [&](const HqWindow &win, int32_t x, int32_t y) {
+        static constexpr std::array<HqBlock, 256> over = MakeBlocks<N, Table, Cells, true>(std::make_index_sequence<256>{});
+        static constexpr std::array<bool, 256> drawnAs0 = DrawnAs0<N, Table>();
+        auto visitOver = [&](const HqWindow &win, uint8_t pattern, int32_t x, int32_t y) {
+            if (!drawnAs0[pattern]) over[pattern](colours, win, blockAt(x, y), pitch);
+        };
+        Scale_HqWalkRuns(src, srcPitch, width, height, colours, true, visit, visitOver, [&](const HqWindow &win, int32_t x, int32_t y) {
             FlatRun<N, Table>(win, blockAt(x, y), pitch);
         });
         return;

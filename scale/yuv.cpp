@@ -14,7 +14,6 @@ static uint32_t *s_yuvTable = nullptr;
 // The filters' palette comparisons, for the palette they last saw: valid
 // from its first use after the table was built until the table is freed.
 static HqColours s_hqColours;
-static uint32_t s_hqYuv[256];
 static bool s_hqColoursValid = false;
 
 // Truncation toward zero without the control-word switches that a plain
@@ -68,20 +67,18 @@ uint32_t Scale_LookupYuv(uint32_t colour)
 
 void Scale_HqPrepareColours(const uint32_t *palette, HqColours *out)
 {
-    uint32_t yuv[256];
     for (int i = 0; i < 256; i++) {
         out->colour[i] = palette[i];
-        yuv[i] = Scale_LookupYuv(palette[i]);
+        out->yuv[i] = Scale_LookupYuv(palette[i]);
     }
     for (int i = 0; i < 256; i++)
-        for (int j = 0; j < 256; j++) out->differ[i][j] = Scale_YuvDiffer(yuv[i], yuv[j]);
+        for (int j = 0; j < 256; j++) out->differ[i][j] = Scale_YuvDiffer(out->yuv[i], out->yuv[j]);
 }
 
 const HqColours *Scale_HqColoursOf(const uint32_t *palette)
 {
     if (!s_hqColoursValid) {
         Scale_HqPrepareColours(palette, &s_hqColours);
-        for (int i = 0; i < 256; i++) s_hqYuv[i] = Scale_LookupYuv(palette[i]);
         s_hqColoursValid = true;
         return &s_hqColours;
     }
@@ -89,9 +86,9 @@ const HqColours *Scale_HqColoursOf(const uint32_t *palette)
         if (palette[i] == s_hqColours.colour[i]) continue;
         s_hqColours.colour[i] = palette[i];
         uint32_t yuv = Scale_LookupYuv(palette[i]);
-        s_hqYuv[i] = yuv;
+        s_hqColours.yuv[i] = yuv;
         for (int j = 0; j < 256; j++) {
-            uint8_t differ = Scale_YuvDiffer(yuv, s_hqYuv[j]);
+            uint8_t differ = Scale_YuvDiffer(yuv, s_hqColours.yuv[j]);
             s_hqColours.differ[i][j] = differ;
             s_hqColours.differ[j][i] = differ;
         }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include "scale/simd.h"
@@ -28,13 +29,14 @@ constexpr bool Scale_YuvDiffer(uint32_t a, uint32_t b)
     return (y < 0 ? -y : y) > 0x300000 || (u < 0 ? -u : u) > 0x700 || (v < 0 ? -v : v) > 6;
 }
 
-// The palette of one filter call: its colours, and for every two indices
-// whether their colours differ visibly, found once per call so that the
-// per-pixel work is table reads. Equal colours have equal YUV values, so the
+// The palette of one filter call: its colours, their YUV values, and for
+// every two indices whether their colours differ visibly, found once per
+// call so that the per-pixel work is table reads. Equal colours have equal YUV values, so the
 // test of the YUV values alone gives both the pattern bits (which skip the
 // test for equal colours) and the further pair tests of the case tables.
 struct HqColours {
     uint32_t colour[256];
+    uint32_t yuv[256];
     uint8_t differ[256][256];
 };
 
@@ -76,23 +78,42 @@ constexpr int32_t HQ_SEGMENT = 320;
 // Pixels the walk hands over at once (see Scale_HqWalkRuns).
 constexpr int32_t HQ_RUN = 4;
 
-// Whether HQ_RUN pixels from the window on are each in an area of one colour
-// (all nine colours equal): their pattern is 0 with no test made.
-inline bool Scale_HqFlatRun(const HqWindow &win)
+// The patterns of HQ_RUN pixels side by side, from the rows of YUV values
+// above, own and below, each pointing at the column left of the first pixel;
+// returns bit k set for each pixel k whose pattern is not 0. The test of
+// Scale_YuvDiffer per channel byte: the bytes' distance above 0x30 for Y, 7
+// for U and 6 for V (the top byte is 0 in every value).
+[[gnu::always_inline]] inline uint32_t Scale_HqRunPatterns(const uint32_t *above, const uint32_t *own, const uint32_t *below,
+                                    uint8_t pattern[HQ_RUN])
 {
 #if defined(__SSE2__)
-    const uint32_t *above = win.colour[0], *own = win.colour[1], *below = win.colour[2];
-    __m128i centre = Simd_Load(own + 1);
-    auto same = [&](const uint32_t *p) { return _mm_cmpeq_epi32(Simd_Load(p), centre); };
-    __m128i rows = _mm_and_si128(_mm_and_si128(same(above), same(above + 1)), same(above + 2));
-    rows = _mm_and_si128(rows, _mm_and_si128(same(own), same(own + 2)));
-    rows = _mm_and_si128(rows, _mm_and_si128(_mm_and_si128(same(below), same(below + 1)), same(below + 2)));
-    return _mm_movemask_epi8(rows) == 0xFFFF;
+    static_assert(HQ_RUN == 4, "one register of pixels");
+    const __m128i centre = Simd_Load(own + 1), limit = _mm_set1_epi32(static_cast<int>(0xFF300706u));
+    const __m128i zero = _mm_setzero_si128();
+    auto same = [&](const uint32_t *p) {
+        __m128i v = Simd_Load(p);
+        __m128i distance = _mm_or_si128(_mm_subs_epu8(v, centre), _mm_subs_epu8(centre, v));
+        return _mm_cmpeq_epi32(_mm_subs_epu8(distance, limit), zero);
+    };
+    auto bit = [&](const uint32_t *p, int k) { return _mm_andnot_si128(same(p), _mm_set1_epi32(1 << k)); };
+    __m128i p = _mm_or_si128(_mm_or_si128(bit(above, 0), bit(above + 1, 1)), _mm_or_si128(bit(above + 2, 2), bit(own, 3)));
+    p = _mm_or_si128(p, _mm_or_si128(_mm_or_si128(bit(own + 2, 4), bit(below, 5)),
+                                     _mm_or_si128(bit(below + 1, 6), bit(below + 2, 7))));
+    __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(p, zero), zero);
+    uint32_t packed = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+    std::memcpy(pattern, &packed, HQ_RUN);
+    return static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(p, zero)))) ^ 0xFu;
 #else
-    for (int i = 0; i < HQ_RUN; i++)
-        for (int k = 1; k <= 9; k++)
-            if (win.colour[(k - 1) / 3][(k - 1) % 3 + i] != win.colour[1][1 + i]) return false;
-    return true;
+    uint32_t others = 0;
+    for (int i = 0; i < HQ_RUN; i++) {
+        const uint32_t c = own[i + 1];
+        const uint32_t n[8] = {above[i], above[i + 1], above[i + 2], own[i], own[i + 2], below[i], below[i + 1], below[i + 2]};
+        uint8_t bits = 0;
+        for (int k = 0; k < 8; k++) bits |= static_cast<uint8_t>(Scale_YuvDiffer(c, n[k]) << k);
+        pattern[i] = bits;
+        others |= (bits != 0) << i;
+    }
+    return others;
 #endif
 }
 
@@ -104,14 +125,17 @@ inline bool Scale_HqFlatRun(const HqWindow &win)
 // that the window is pointers into them and slides by moving the pointers.
 // When `runs` holds, the pixels go by groups of HQ_RUN: each group is first
 // drawn whole as pattern 0 by run(window of its first pixel, x, y), and
-// visit then draws only its pixels of other patterns, over that. A height or width of 0 or less visits nothing.
-template <class Visit, class Run>
+// over(window, pattern, x, y) then draws its pixels of other patterns over
+// that; the pixels after the last whole group go through visit. A height or
+// width of 0 or less visits nothing.
+template <class Visit, class Over, class Run>
 void Scale_HqWalkRuns(const uint8_t *src, int32_t srcPitch, int32_t width, int32_t height, const HqColours &c,
-                      bool runs, Visit visit, Run run)
+                      bool runs, Visit visit, Over over, Run run)
 {
     if (height <= 0 || width <= 0) return;
     uint8_t index[3][HQ_SEGMENT + 2];
     uint32_t colour[3][HQ_SEGMENT + 2];
+    uint32_t yuv[3][HQ_SEGMENT + 2];
     for (int32_t x0 = 0; x0 < width; x0 += HQ_SEGMENT) {
         int32_t count = width - x0 < HQ_SEGMENT ? width - x0 : HQ_SEGMENT;
         int32_t left = x0 == 0 ? 0 : x0 - 1, right = x0 + count < width ? x0 + count : width - 1;
@@ -122,7 +146,10 @@ void Scale_HqWalkRuns(const uint8_t *src, int32_t srcPitch, int32_t width, int32
             in[0] = row[left];
             for (int32_t i = 0; i < count; i++) in[i + 1] = row[x0 + i];
             in[count + 1] = row[right];
-            for (int32_t i = 0; i < count + 2; i++) out[i] = c.colour[in[i]];
+            for (int32_t i = 0; i < count + 2; i++) {
+                out[i] = c.colour[in[i]];
+                if (runs) yuv[slot][i] = c.yuv[in[i]];
+            }
         };
         // Row y sits in slot y % 3; the rows beyond the image are its edge rows.
         convert(0, 0);
@@ -141,19 +168,14 @@ void Scale_HqWalkRuns(const uint8_t *src, int32_t srcPitch, int32_t width, int32
             if (runs) {
                 for (; i + HQ_RUN <= count; i += HQ_RUN) {
                     const HqWindow win = at(i);
-                    if (Scale_HqFlatRun(win)) {
-                        run(win, x0 + i, y);
-                        continue;
-                    }
                     // Drawn as pattern 0 whatever the patterns: the test
                     // would cost more than the drawing.
                     uint8_t pattern[HQ_RUN];
-                    uint32_t others = 0;
-                    for (int32_t k = 0; k < HQ_RUN; k++) others |= ((pattern[k] = Scale_HqPattern(c, win, k)) != 0) << k;
+                    uint32_t others = Scale_HqRunPatterns(yuv[above] + i, yuv[own] + i, yuv[below] + i, pattern);
                     run(win, x0 + i, y);
                     for (; others != 0; others &= others - 1) {
                         int32_t k = __builtin_ctz(others);
-                        visit(at(i + k), pattern[k], x0 + i + k, y);
+                        over(at(i + k), pattern[k], x0 + i + k, y);
                     }
                 }
             }
@@ -169,5 +191,5 @@ template <class Visit>
 void Scale_HqWalk(const uint8_t *src, int32_t srcPitch, int32_t width, int32_t height, const HqColours &c,
                   Visit visit)
 {
-    Scale_HqWalkRuns(src, srcPitch, width, height, c, false, visit, [](const HqWindow &, int32_t, int32_t) {});
+    Scale_HqWalkRuns(src, srcPitch, width, height, c, false, visit, visit, [](const HqWindow &, int32_t, int32_t) {});
 }

@@ -79,6 +79,36 @@ TEST(YuvDiffer, ThresholdsAreStrictInEachField) {
     }
 }
 
+// The patterns of a run of pixels, found per channel byte four at a time,
+// give the pattern bits of the difference test, at its thresholds, at the
+// ends of the channels' ranges, and whichever neighbour the other colour is.
+TEST(YuvDiffer, RunPatternsAreTheDifferenceTestOfEachNeighbour) {
+    const uint32_t pairs[][2] = {
+        {0x408080, 0x708080}, {0x408080, 0x718080}, {0x408080, 0x408780}, {0x408080, 0x408880},
+        {0x408080, 0x407A80}, {0x408080, 0x407986}, {0x408080, 0x408086}, {0x408080, 0x408087},
+        {0x408080, 0x408079}, {0x000000, 0xFFFFFF}, {0xFF0000, 0x00FFFF}, {0x300706, 0x000000},
+        {0x310000, 0x000000}, {0xFE8080, 0xFE8080},
+    };
+    for (auto [centre, other] : pairs) {
+        for (int cell = 0; cell < 3 * (HQ_RUN + 2); cell++) {
+            uint32_t rows[3][HQ_RUN + 2];
+            for (auto &row : rows)
+                for (uint32_t &v : row) v = centre;
+            rows[cell / (HQ_RUN + 2)][cell % (HQ_RUN + 2)] = other;
+            uint8_t pattern[HQ_RUN];
+            uint32_t others = Scale_HqRunPatterns(rows[0], rows[1], rows[2], pattern);
+            for (int i = 0; i < HQ_RUN; i++) {
+                const uint32_t n[8] = {rows[0][i], rows[0][i + 1], rows[0][i + 2], rows[1][i],
+                                       rows[1][i + 2], rows[2][i], rows[2][i + 1], rows[2][i + 2]};
+                int expected = 0;
+                for (int k = 0; k < 8; k++) expected |= Scale_YuvDiffer(rows[1][i + 1], n[k]) << k;
+                EXPECT_EQ(pattern[i], expected) << std::hex << centre << " " << other << " cell " << cell << " pixel " << i;
+                EXPECT_EQ((others >> i & 1) != 0, expected != 0);
+            }
+        }
+    }
+}
+
 // The pattern of every pixel of an image, through the sliding window.
 std::vector<uint8_t> Patterns(const std::vector<uint8_t> &src, int w, int h, const uint32_t *palette)
 {
