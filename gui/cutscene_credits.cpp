@@ -323,7 +323,7 @@ void Cutscene_RollCredits()
 
     Cutscene_AllocCreditsPalettes();
     if (g_palette1 == nullptr) return;
-    File_ReadBlockFile(FILE_DIR_DATA, "IBM.PAL", g_palette1, 768);
+    File_ReadPalette("IBM.PAL", g_palette1);
     Cutscene_BuildCreditsPalettes(g_palette1, g_palette1);
 
     Cursor_HideLocked();

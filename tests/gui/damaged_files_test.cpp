@@ -30,6 +30,11 @@ TEST(DamagedFiles, EachReaderNamesTheFileOnce) {
         {"BAD.CPS", Bytes{8, 0, 4, 0, 0, 0xFA, 0, 0, 0, 3}, [] { Sprites_ReadPicture("BAD.CPS", 1, nullptr); },
          "Picture header is damaged\n"},
         {"BAD.ENG", Bytes{}, [] { String_Load("BAD", false, 0, -1); }, "String file of 0 bytes holds no offset table.\n"},
+        {"INTRO.PAL", Bytes(100, 7), [] {
+             uint8_t palette[768] = {};
+             File_ReadPalette("INTRO.PAL", palette);
+         },
+         "Palette of 100 bytes holds fewer than 256 colours\n"},
     };
     for (const auto &c : cases) {
         TempTree tree;
