@@ -184,6 +184,10 @@ char *Cutscene_ReadCreditsText()
     }
     const uint32_t read = File_ReadFile(name, text, space - 1);
     text[std::min(read, space - 1)] = '\0';
+    if (read == 0) {
+        LogSource source(name);
+        Log_Warning("Credits text of 0 bytes holds no lines\n");
+    }
     return text;
 }
 

@@ -263,6 +263,8 @@ void Sprites_PrepareRegionData()
     unsigned short count = 0;
     if (Ini_GetString("INFO", "TOTAL REGIONS", nullptr, value, sizeof(value), g_regionIniText) == nullptr ||
         sscanf(value, "%hu", &count) != 1) {
+        LogSource source(name);
+        Log_Error("Region file holds no region count\n");
         count = 0;
     }
     if (2u + 2u * count > room) {

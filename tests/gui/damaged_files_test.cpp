@@ -3,11 +3,14 @@
 // voices' case is with the sound tests, the scenario's and the scripts' with
 // the world's.)
 #include "frame/file.h"
+#include "frame/game.h"
 #include "frame/log.h"
 #include "frame/settings.h"
 #include "frame/strings.h"
+#include "gui/cutscene.h"
 #include "gui/sprites.h"
 #include "tools/capture.h"
+#include "tools/gfx_fixtures.h"
 #include "tools/temptree.h"
 #include "tools/test_screens.h"
 
@@ -35,9 +38,17 @@ TEST(DamagedFiles, EachReaderNamesTheFileOnce) {
              File_ReadPalette("INTRO.PAL", palette);
          },
          "Palette of 100 bytes holds fewer than 256 colours\n"},
+        {"CREDITS.ENG", Bytes{}, [] { Cutscene_ReadCreditsText(); }, "Credits text of 0 bytes holds no lines\n"},
+        {"REGIONH.INI", Bytes{'[', 'I', 'N', 'F', 'O', ']', '\n'}, [] {
+             g_playerHouseId = 0;
+             Sprites_PrepareRegionData();
+         },
+         "Region file holds no region count\n"},
     };
     for (const auto &c : cases) {
         TempTree tree;
+        // The region data is read with its click map.
+        tree.write("data/RGNCLK.CPS", Cps_Write(Bytes(64000, 1), 0));
         tree.write(std::string("data/") + c.name, c.file);
         ASSERT_TRUE(File_Init());
         StderrCapture err;
