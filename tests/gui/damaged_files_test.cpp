@@ -7,6 +7,7 @@
 #include "frame/log.h"
 #include "frame/settings.h"
 #include "frame/strings.h"
+#include "gui/advisor.h"
 #include "gui/cutscene.h"
 #include "gui/sprites.h"
 #include "tools/capture.h"
@@ -44,6 +45,16 @@ TEST(DamagedFiles, EachReaderNamesTheFileOnce) {
              Sprites_PrepareRegionData();
          },
          "Region file holds no region count\n"},
+        {"ORAVINH.ENG", Bytes{'F', 'O', 'R'}, [] {
+             g_playerHouseId = 0;
+             Advisor_LoadTopics(1);
+         },
+         "Help file does not begin with FORM\n"},
+        {"ORAVINH.ENG", Bytes{'F', 'O', 'R', 'M', 0, 0, 0, 4, 'T', 'E', 'X', 'T'}, [] {
+             g_playerHouseId = 0;
+             Advisor_LoadTopics(1);
+         },
+         "Help file holds no topic list\n"},
     };
     for (const auto &c : cases) {
         TempTree tree;
