@@ -50,8 +50,8 @@ bool Sprites_IsValidRecord(std::span<const uint8_t> record)
 }
 
 // One record of an SHP file, decoded into a new block; NULL with a message
-// when it is damaged.
-// A damaged packing is named once per file: *lzReported is the file's own.
+// when it is damaged. A damaged packing is named once per file: *lzReported
+// is the file's own.
 static Sprite *Sprites_DecodeRecord(const char *name, uint16_t slot, std::span<const uint8_t> file, size_t at, bool *lzReported)
 {
     if (at > file.size() || file.size() - at < SPRITE_HEADER_SIZE) {
@@ -254,7 +254,8 @@ void Sprites_PrepareRegionData()
     g_regionIniText = reinterpret_cast<char *>(buffer + MAP_BYTES);
     g_regionIniText[0] = '\0';
     uint32_t size = 0;
-    if (!File_Exists(FILE_DIR_DATA, name, &size) || size + 1 + 2 > ROOM - MAP_BYTES) {
+    const bool fits = File_Exists(FILE_DIR_DATA, name, &size) && size + 1 + 2 <= ROOM - MAP_BYTES;
+    if (!fits) {
         Log_Error("%s is missing or does not fit\n", name);
         size = 0;
     } else {
@@ -269,8 +270,10 @@ void Sprites_PrepareRegionData()
     unsigned short count = 0;
     if (Ini_GetString("INFO", "TOTAL REGIONS", nullptr, value, sizeof(value), g_regionIniText) == nullptr ||
         sscanf(value, "%hu", &count) != 1) {
-        LogSource source(name);
-        Log_Error("Region file holds no region count\n");
+        if (fits) {
+            LogSource source(name);
+            Log_Error("Region file holds no region count\n");
+        }
         count = 0;
     }
     if (2u + 2u * count > room) {
