@@ -462,6 +462,16 @@ uint32_t File_ReadBlockFile(uint8_t dir, const char *name, void *buffer, uint32_
     return count;
 }
 
+uint32_t File_ReadPalette(const char *name, uint8_t *palette)
+{
+    constexpr uint32_t PALETTE_BYTES = 768;
+    const uint32_t read = File_ReadBlockFile(FILE_DIR_DATA, name, palette, PALETTE_BYTES);
+    if (read == PALETTE_BYTES || palette == nullptr) return read;
+    LogSource source(name);
+    Log_Error("Palette of %u bytes holds fewer than 256 colours\n", static_cast<unsigned>(read));
+    return read;
+}
+
 uint32_t File_ReadFile(const char *name, void *buffer, uint32_t length)
 {
     return File_ReadBlockFile(FILE_DIR_DATA, name, buffer, length);

@@ -68,6 +68,9 @@ uint32_t File_GetSize(uint8_t handle);
 
 // Whole-file and name operations.
 uint32_t File_ReadBlockFile(uint8_t dir, const char *name, void *buffer, uint32_t length);
+// A data file of 256 colours into palette (768 bytes). A shorter file fills
+// what it holds and is said once, naming the file; the bytes read.
+uint32_t File_ReadPalette(const char *name, uint8_t *palette);
 // A data file in a new malloc'ed buffer with a 0 byte after the bytes read;
 // *size (when given) receives the count of bytes read. The caller frees it.
 uint8_t *File_ReadWholeFile(const char *name, uint32_t *size = nullptr);

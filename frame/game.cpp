@@ -132,15 +132,6 @@ static void Game_BuildRemaps()
     }
 }
 
-// A palette of fewer than 256 colours leaves the rest black: said, naming the file.
-static void Game_ReadPalette(const char *name, uint8_t *palette)
-{
-    const uint32_t read = File_ReadBlockFile(FILE_DIR_DATA, name, palette, PALETTE_SIZE);
-    if (read == PALETTE_SIZE) return;
-    LogSource source(name);
-    Log_Error("Palette of %u bytes holds fewer than 256 colours\n", static_cast<unsigned>(read));
-}
-
 // Shows the cursor until it is drawn. The bound keeps a cursor that will not
 // come down (disabled, or a hide count out of step) from hanging start-up.
 static void Game_ShowCursorFully()
@@ -201,7 +192,7 @@ static void Game_StartUp()
     g_readBufferSize = 12000;
     Profile_Load();
 
-    Game_ReadPalette("IBM.PAL", g_palette1);
+    File_ReadPalette("IBM.PAL", g_palette1);
     GFX_ZeroScreen(0);
     Video_LoadPaletteRange(g_palette1, 0, 256);
     GFX_SetPalette(g_palette1);

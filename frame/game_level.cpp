@@ -137,7 +137,7 @@ void Game_EndScenario()
         Cursor_HideLocked();
         Cutscene_PlayInterlude();
         Cursor_ShowLocked();
-        File_ReadBlockFile(FILE_DIR_DATA, "IBM.PAL", g_palette1, 768);
+        File_ReadPalette("IBM.PAL", g_palette1);
         g_scenarioId = StrategicMap_Present(g_campaignId, 1);
         Draw_FadeToPalette(g_palette2, 15);
     } else {

@@ -225,7 +225,7 @@ static void Menu_PlayIntro()
     Driver_FadeOutMusic();
     Cutscene_PlayIntro();
     Sound_PlayFeedback(-2);
-    File_ReadBlockFile(FILE_DIR_DATA, "IBM.PAL", g_palette1, 768);
+    File_ReadPalette("IBM.PAL", g_palette1);
     if (!g_canSkipIntro) {
         File_Create("ONETIME.DAT");
         g_canSkipIntro = 1;

@@ -119,7 +119,7 @@ void Advisor_DrawBackdrop(const char *animation, uint8_t house)
     snprintf(name, sizeof(name), "ORAVIN%c.CPS", House_FileLetter(house));
     Sprites_LoadPicture(name, 1, g_workPalette);
     const ScreenId previous = GFX_SelectScreen(1);
-    if (house == 5 && g_palette1 != nullptr) File_ReadBlockFile(FILE_DIR_DATA, "SORN.PAL", g_palette1, 768);
+    if (house == 5 && g_palette1 != nullptr) File_ReadPalette("SORN.PAL", g_palette1);
 
     s_faceHouse = house;
     const uint16_t base = static_cast<uint16_t>(SPRITES_PER_HOUSE * house);
@@ -705,5 +705,5 @@ void Advisor_DefeatScreen()
 void Load_ResetPaletteForHouse5()
 {
     if (g_playerHouseId != 5 || g_palette1 == nullptr) return;
-    File_ReadBlockFile(FILE_DIR_DATA, "IBM.PAL", g_palette1, 768);
+    File_ReadPalette("IBM.PAL", g_palette1);
 }

@@ -188,10 +188,18 @@ void Advisor_LoadTopics(uint8_t init)
     s_helpTopicCount = 0;
 
     uint8_t handle = File_OpenChunkFile(FILE_DIR_DATA, s_helpFileName);
-    if (handle == FILE_HANDLE_NONE) return;
+    if (handle == FILE_HANDLE_NONE) {
+        LogSource source(s_helpFileName);
+        Log_Warning("Help file does not begin with FORM\n");
+        return;
+    }
     const uint32_t declared = File_FindChunk(handle, "NAME");
     const uint32_t got = File_ReadChunk(handle, "NAME", s_helpTopicBuffer, capacity);
     File_CloseChunkFile(handle);
+    if (declared == 0) {
+        LogSource source(s_helpFileName);
+        Log_Warning("Help file holds no topic list\n");
+    }
     if (got < std::min(declared, capacity)) Log_Warning("Advisor: the topic list of %s is cut short\n", s_helpFileName);
 
     s_helpTopicCount = Advisor_FilterTopics(s_helpTopicBuffer, got, g_campaignId);

@@ -109,7 +109,7 @@ void Cutscene_Begin(const CutsceneSubtitle *subtitles, uint16_t voiceBase, const
     g_glyphSpacing = 0;
     GFX_ZeroScreen(-1);
     if (g_palette1 != nullptr) {
-        File_ReadBlockFile(FILE_DIR_DATA, "INTRO.PAL", g_palette1, 768);
+        File_ReadPalette("INTRO.PAL", g_palette1);
         if (g_workPalette != nullptr) memcpy(g_workPalette, g_palette1, 768);
     }
     Font_SetCurrent(g_cutsceneFont);

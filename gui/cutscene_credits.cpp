@@ -184,6 +184,10 @@ char *Cutscene_ReadCreditsText()
     }
     const uint32_t read = File_ReadFile(name, text, space - 1);
     text[std::min(read, space - 1)] = '\0';
+    if (read == 0) {
+        LogSource source(name);
+        Log_Warning("Credits text of 0 bytes holds no lines\n");
+    }
     return text;
 }
 
@@ -323,7 +327,7 @@ void Cutscene_RollCredits()
 
     Cutscene_AllocCreditsPalettes();
     if (g_palette1 == nullptr) return;
-    File_ReadBlockFile(FILE_DIR_DATA, "IBM.PAL", g_palette1, 768);
+    File_ReadPalette("IBM.PAL", g_palette1);
     Cutscene_BuildCreditsPalettes(g_palette1, g_palette1);
 
     Cursor_HideLocked();

@@ -207,7 +207,7 @@ static void Intro_ShowPicture(const char *name)
 // and so skips the scenes too.
 static void Intro_PlayLogos()
 {
-    File_ReadBlockFile(FILE_DIR_DATA, "CORVANET.PAL", g_workPalette, 768);
+    File_ReadPalette("CORVANET.PAL", g_workPalette);
     const uint32_t capacity = static_cast<uint32_t>(GFX_GetScreenBytes(1)) + GFX_GetScreenBytes(2) + GFX_GetScreenBytes(3);
     WSAObject *wsa = WSA_Open("CORVANET.WSA", GFX_GetScreenBuffer(1), capacity, capacity, true);
     WSA_ShowFrame(wsa, 0, 0, 0, 0);

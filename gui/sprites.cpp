@@ -50,8 +50,9 @@ bool Sprites_IsValidRecord(std::span<const uint8_t> record)
 }
 
 // One record of an SHP file, decoded into a new block; NULL with a message
-// when it is damaged.
-static Sprite *Sprites_DecodeRecord(const char *name, uint16_t slot, std::span<const uint8_t> file, size_t at)
+// when it is damaged. A damaged packing is named once per file: *lzReported
+// is the file's own.
+static Sprite *Sprites_DecodeRecord(const char *name, uint16_t slot, std::span<const uint8_t> file, size_t at, bool *lzReported)
 {
     if (at > file.size() || file.size() - at < SPRITE_HEADER_SIZE) {
         Log_Error("Sprites_Load(%s): sprite %u lies outside the file\n", name, slot);
@@ -83,8 +84,12 @@ static Sprite *Sprites_DecodeRecord(const char *name, uint16_t slot, std::span<c
         memcpy(sprite, header, headerSize);
         Write_LE16(sprite, static_cast<uint16_t>(flags | 2));
         Write_LE16(sprite + 6, static_cast<uint16_t>(size));
-        size_t written = Codec_LzDecompress(std::span<uint8_t>(sprite + headerSize, decodedSize),
-                                            file.subspan(at + headerSize, storedSize - headerSize));
+        size_t written;
+        {
+            LogSource source(name, lzReported);
+            written = Codec_LzDecompress(std::span<uint8_t>(sprite + headerSize, decodedSize),
+                                         file.subspan(at + headerSize, storedSize - headerSize));
+        }
         if (written != decodedSize) {
             Log_Error("Sprites_Load(%s): sprite %u decodes short\n", name, slot);
             free(sprite);
@@ -117,6 +122,7 @@ uint16_t Sprites_AddFromBytes(const char *name, std::span<const uint8_t> file)
         return 0;
     }
     g_spriteTable = grown;
+    bool lzReported = false;
     for (uint16_t i = 0; i < count; i++) {
         Sprite *sprite = nullptr;
         size_t entry = 2 + 4u * i;
@@ -127,7 +133,7 @@ uint16_t Sprites_AddFromBytes(const char *name, std::span<const uint8_t> file)
             break;
         }
         uint32_t offset = Read_LE32(&file[entry]);
-        if (offset != 0) sprite = Sprites_DecodeRecord(name, i, file, 2 + static_cast<size_t>(offset));
+        if (offset != 0) sprite = Sprites_DecodeRecord(name, i, file, 2 + static_cast<size_t>(offset), &lzReported);
         g_spriteTable[g_spriteCount + i] = sprite;
     }
     g_spriteCount = static_cast<uint16_t>(total);
@@ -248,7 +254,8 @@ void Sprites_PrepareRegionData()
     g_regionIniText = reinterpret_cast<char *>(buffer + MAP_BYTES);
     g_regionIniText[0] = '\0';
     uint32_t size = 0;
-    if (!File_Exists(FILE_DIR_DATA, name, &size) || size + 1 + 2 > ROOM - MAP_BYTES) {
+    const bool fits = File_Exists(FILE_DIR_DATA, name, &size) && size + 1 + 2 <= ROOM - MAP_BYTES;
+    if (!fits) {
         Log_Error("%s is missing or does not fit\n", name);
         size = 0;
     } else {
@@ -263,6 +270,10 @@ void Sprites_PrepareRegionData()
     unsigned short count = 0;
     if (Ini_GetString("INFO", "TOTAL REGIONS", nullptr, value, sizeof(value), g_regionIniText) == nullptr ||
         sscanf(value, "%hu", &count) != 1) {
+        if (fits) {
+            LogSource source(name);
+            Log_Error("Region file holds no region count\n");
+        }
         count = 0;
     }
     if (2u + 2u * count > room) {

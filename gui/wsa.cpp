@@ -241,6 +241,7 @@ WSAObject *WSA_Open(const char *name, void *buffer, uint32_t capacity, uint32_t 
         uint8_t *packed = wsa->work + wsa->workSize - layout.firstDelta;
         ok = File_Seek(handle, dataStart, 0) == dataStart && File_Read(handle, packed, layout.firstDelta) == layout.firstDelta;
         if (ok) {
+            LogSource source(wsa->name, &wsa->damageReported);
             std::span<const uint8_t> src(packed, layout.firstDelta);
             wsa->firstFrameLength = static_cast<uint16_t>(Codec_LzDecompress(std::span<uint8_t>(wsa->work, wsa->workSize), src));
         }

@@ -173,7 +173,7 @@ TEST(Pictures, OversizedRegionFilesAndCountsAreRefused) {
     const Case cases[] = {
         {"absurd count", "[INFO]\nTOTAL REGIONS=65000\n", "do not fit"},
         {"oversized text", "[INFO]\nTOTAL REGIONS=2\n" + std::string(30000, ';'), "does not fit"},
-        {"no count", "[INFO]\n", nullptr},
+        {"no count", "[INFO]\n", "holds no region count"},
     };
     for (const Case &c : cases) {
         TempTree tree;
