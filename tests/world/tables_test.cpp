@@ -1,3 +1,4 @@
+#include "tools/world_fixture.h"
 #include "world/tables.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ static long Sum(const Row (&rows)[N], Get get)
 #define COLUMN(rows, expr) Sum(rows, [](const auto &r) { return static_cast<long>(expr); })
 
 TEST(TypeTables, StructureColumnSums) {
+    WorldFixture_Reset(0);   // the offer bytes as a new world finds them: a factory's query writes them
     const auto &s = g_structureTypeInfo;
     EXPECT_EQ(COLUMN(s, r.o.nameStringId), 4750);
     EXPECT_EQ(COLUMN(s, r.o.labelStringId), 4769);

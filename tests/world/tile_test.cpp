@@ -2,6 +2,7 @@
 #include "tests/world/fresh_world.h"
 #include "world/map.h"
 #include "world/random.h"
+#include "world/scenario.h"
 #include "world/tile.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,7 @@ TEST_F(TileReveal, RoundAreaForThePlayer) {
 
 TEST_F(TileReveal, EdgesAndUnplayableCentres) {
     g_playerHouseId = 0;
+    g_scenario.mapScale = 0;   // the largest play area: (1, 1) is its corner, whatever an earlier scenario chose
     Tile_RevealRadius(Tile_PackedToCentre(0), 3);          // tile (0, 0) is outside the play area
     EXPECT_EQ(CountUnveiled(), 0);
 
