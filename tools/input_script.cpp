@@ -43,6 +43,13 @@ void InputScript_Start(std::initializer_list<InputScriptRow> rows, uint32_t tick
     Timer_SetTimer(1, 1);
 }
 
+void InputScript_ResetInput()
+{
+    Input_ClearFlags(0xFFFF);
+    Input_ClearKeyMap();
+    Input_Flush();
+}
+
 void InputScript_Add(std::initializer_list<InputScriptRow> rows)
 {
     s_rows.insert(s_rows.end(), rows.begin(), rows.end());

@@ -22,4 +22,7 @@ void InputScript_Press(uint32_t tick, uint16_t code, uint16_t x = 0, uint16_t y 
 // The key that types the character c.
 uint16_t InputScript_Key(char c);
 void InputScript_Stop();
+// The input as a new process finds it, before start-up sets its flags: no
+// flag, no key held, nothing queued.
+void InputScript_ResetInput();
 uint32_t InputScript_Ticks();

@@ -1,20 +1,15 @@
 #include "frame/input.h"
 #include "frame/mouse.h"
+#include "tools/input_script.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
 
-// Each test finds the input as a new process does, before start-up sets its
-// flags: no flag, no key held, nothing queued.
+// Each test finds the input as a new process does.
 struct FreshInput : testing::Test {
-    void SetUp() override
-    {
-        Input_ClearFlags(0xFFFF);
-        Input_ClearKeyMap();
-        Input_Flush();
-    }
+    void SetUp() override { InputScript_ResetInput(); }
 };
 using InputTranslation = FreshInput;
 using InputQueue = FreshInput;

@@ -4,6 +4,7 @@
 #include "frame/mouse.h"
 #include "frame/timer.h"
 #include "tools/capture.h"
+#include "tools/input_script.h"
 #include "tools/inputlog_writer.h"
 #include "tools/temptree.h"
 #include "tools/virtual_timer.h"
@@ -42,6 +43,8 @@ struct InputLog : testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(File_Init());
+        // What an earlier test queued or held is not this session's.
+        InputScript_ResetInput();
         Mouse_Init();
         g_cursorDisabled = 0;
         Input_SetFlags(INPUT_FLAG_KEEP_REPEATS);

@@ -13,6 +13,7 @@
 #include "gui/viewport.h"
 #include "tools/capture.h"
 #include "tools/gamescreen_fixture.h"
+#include "tools/input_script.h"
 #include "tools/scenario_writer.h"
 #include "tools/virtual_timer.h"
 #include "tools/world_fixture.h"
@@ -41,10 +42,7 @@ void ResetPlaying(uint16_t mode)
     g_selectionTypeNext = mode;
     g_scenarioStartTick = 0;
     g_musicAttackRequest = 0;
-    // The input of a new process: no flag, no key held, nothing queued.
-    Input_ClearFlags(0xFFFF);
-    Input_ClearKeyMap();
-    Input_Flush();
+    InputScript_ResetInput();
 }
 
 bool StatusShows(const std::string &text)
