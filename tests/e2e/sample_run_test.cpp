@@ -364,7 +364,9 @@ void FameDirector(uint32_t tick)
 std::string s_savePath;
 // What a loaded game must bring back: every unit and structure with its
 // type, owner, tile and hit points, the houses' credits and the map cells.
-// (Scripts restart when a game is loaded, so their states are left out.)
+// (Scripts and animations restart when a game is loaded, so their states,
+// the cells' animation marks and the frame a structure's tiles show are left
+// out.)
 std::string SavedWorld()
 {
     std::string out;
@@ -386,8 +388,11 @@ std::string SavedWorld()
     }
     uint64_t cells = 1469598103934665603ull;
     for (const MapTile &cell : g_mapTiles) {
+        MapTile kept = cell;
+        kept.hasAnimation = 0;
+        if (kept.hasStructure) kept.groundTileId = 0;
         uint32_t word;
-        std::memcpy(&word, &cell, sizeof(word));
+        std::memcpy(&word, &kept, sizeof(word));
         cells = (cells ^ word) * 1099511628211ull;
     }
     return out + "map " + std::to_string(cells);
@@ -427,6 +432,14 @@ void SaveDirector(uint32_t tick)
     }
 }
 
+bool WorldHasUnits()
+{
+    for (uint16_t i = 0; i < UNIT_POOL_SIZE; i++) {
+        if (Unit_PoolGet(i)->o.flags.used) return true;
+    }
+    return false;
+}
+
 void LoadDirector(uint32_t tick)
 {
     SkipTheIntro(tick);
@@ -442,9 +455,16 @@ void LoadDirector(uint32_t tick)
             }
             break;
         case 2:
-            if (Await(g_gameMode == 1, tick, 600, "not loaded")) {
+            // Taken as soon as the world is there, before the game's first
+            // pass moves anything on from the saved moment.
+            if (Await(WorldHasUnits(), tick, 600, "not loaded")) {
                 GameRun_Note("loaded");
                 GameRun_Note(SavedWorld());
+                NextStage(tick);
+            }
+            break;
+        case 3:
+            if (Await(g_gameMode == 1, tick, 600, "not playing")) {
                 GameRun_Shot("loaded");
                 GameRun_Close();
                 NextStage(tick);
