@@ -73,7 +73,10 @@ void WorldFixture_Reset(uint8_t playerHouse)
     g_gameOptions.hintsOn = 0;   // a hint would wait for a key
     g_settings.language = LANGUAGE_ENGLISH;
     g_selectionType = 4;
+    g_viewportDissolveIn = 0;   // an earlier mode change's dissolve is not this screen's
     g_tacticalPosNext = 0;
+    g_mapCursorPos = g_mapCursorPosNext = 0;   // no map cursor carried over to be drawn
+    g_selectionTile = 0xFFFF;
     g_airUnitsToDraw = 0;
     g_groundUnitsToDraw = 0;
     Random_SeedShift(0x123456);

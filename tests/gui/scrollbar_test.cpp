@@ -22,6 +22,7 @@ struct ScrollBars : testing::Test {
         Input_ClearKeyMap();   // as at start-up: no key held, nothing queued
         Input_Flush();
         ASSERT_TRUE(TestScreens_Init());
+        Mouse_Init();   // the pointer hidden and at the middle, whatever an earlier test left
         g_cursorDisabled = 0;
         s_callbacks = 0;
         bar = Widget_CreateScrollbar(20, 0, 100, 20, 8, 72, CountCallback);
