@@ -3,10 +3,15 @@
 // `using MapReveal = FreshWorld;`, and its tests are TEST_F.
 #pragma once
 
+#include "frame/game.h"
 #include "frame/game_scenario.h"
 
 #include <gtest/gtest.h>
 
 struct FreshWorld : testing::Test {
-    void SetUp() override { Game_ResetWorld(); }
+    void SetUp() override
+    {
+        Game_ResetWorld();
+        g_enhancedRules = 1;   // the configuration's default, whatever an earlier test chose
+    }
 };
