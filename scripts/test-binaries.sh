@@ -6,13 +6,21 @@
 # seed; a failing program is named with its seed, its failed tests and the
 # command that repeats its run. Exits 1 when any program failed.
 #   scripts/test-binaries.sh BUILD_DIR [JOBS]
+# The order follows from the commit checked out, so a run on a clone of it
+# takes the same order as this one; outside a git checkout it is random.
 # TEST_SEED=N repeats an earlier order (1 to 99999); TEST_TIMEOUT=S changes the
 # timeout of each program (default 600 seconds).
 set -eu
 cd "$(dirname "$0")/.."
 build=$1
 jobs=${2:-4}
-seed=${TEST_SEED:-$((RANDOM % 99999 + 1))}
+commit=$(git rev-parse --short=7 HEAD 2>/dev/null || true)
+if [ -n "$commit" ]; then
+    default_seed=$((0x$commit % 99999 + 1))
+else
+    default_seed=$((RANDOM % 99999 + 1))
+fi
+seed=${TEST_SEED:-$default_seed}
 limit=${TEST_TIMEOUT:-600}
 # Programs that take longer than a few seconds whole run once; the others
 # run twice, the second time in another order.
